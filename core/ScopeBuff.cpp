@@ -1,0 +1,10 @@
+#include "core/ScopeBuff.h"
+
+#include "core/SettingsFile.h"
+
+ScopeBuff::ScopeBuff() : current(0) {}
+
+ScopeBuff::~ScopeBuff()
+{
+    SaveSettings(*this);
+}

@@ -1,0 +1,3 @@
+#include "core/TavrolinApp.h"
+
+wxIMPLEMENT_WXWIN_MAIN;

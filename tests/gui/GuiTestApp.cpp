@@ -1,0 +1,70 @@
+#include "gui/GuiTestApp.h"
+
+#include "core/ScopeBuff.h"
+
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+bool GuiTestApp::OnInit()
+{
+    closing = false;
+    wxInitAllImageHandlers();
+    return true;
+}
+
+int GuiTestApp::OnExit()
+{
+    return TavrolinApp::OnExit();
+}
+
+AppFixture::AppFixture()
+{
+    TavrolinApp& app = wxGetApp();
+    app.closing = false;
+    delete app.scopeBuff;
+    app.scopeBuff = new ScopeBuff;
+}
+
+AppFixture::~AppFixture()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Destroy();
+    Pump();
+    TavrolinApp& app = wxGetApp();
+    delete app.scopeBuff; // writes into the fixture's directory, removed next
+    app.scopeBuff = nullptr;
+}
+
+void AppFixture::StartProgram()
+{
+    TavrolinApp& app = wxGetApp();
+    delete app.scopeBuff;
+    app.scopeBuff = nullptr;
+    app.TavrolinApp::OnInit();
+    Pump();
+}
+
+void AppFixture::CloseProgram()
+{
+    TavrolinApp& app = wxGetApp();
+    if (wxWindow* top = app.GetTopWindow())
+        top->Close();
+    Pump();
+    app.TavrolinApp::OnExit();
+}
+
+void AppFixture::Pump(int milliseconds)
+{
+    wxStopWatch watch;
+    do {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->Yield(true);
+        if (milliseconds > 0)
+            wxMilliSleep(5);
+    } while (watch.Time() < milliseconds);
+}

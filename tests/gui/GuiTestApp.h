@@ -1,0 +1,34 @@
+#ifndef TAVROLIN_TESTS_GUITESTAPP_H
+#define TAVROLIN_TESTS_GUITESTAPP_H
+
+#include "core/TavrolinApp.h"
+#include "support/ScopedWorkDir.h"
+
+#include <memory>
+
+// The program's application object without its start-up: each test builds the
+// parts it needs (or the whole program through StartProgram).
+class GuiTestApp : public TavrolinApp {
+public:
+    bool OnInit() override;
+    int OnExit() override;
+};
+
+// Fixture for window tests: a fresh working directory and a fresh capture
+// model reached through wxGetApp(), as the program's windows expect.
+class AppFixture {
+public:
+    AppFixture();
+    ~AppFixture();
+
+    // Runs the real start-up (settings, main window) in the fixture's directory.
+    void StartProgram();
+    // Closes the main window as a user would and runs the real exit.
+    void CloseProgram();
+    // Lets the event loop run for about this long.
+    static void Pump(int milliseconds = 0);
+
+    ScopedWorkDir workDir;
+};
+
+#endif
