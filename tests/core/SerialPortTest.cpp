@@ -1,9 +1,9 @@
 #include "core/SerialDevice.h"
 #include "core/SimPortTest.h"
+#include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -17,8 +17,8 @@ const Bytes kEmptyFrame{0x23, 0x00, 0x00};
 
 TEST(PortNames, ComPathsMapToTheirLinkOrLegacyPort)
 {
-    const std::string folder = std::filesystem::current_path().string() + "/names";
-    std::filesystem::create_directories(folder);
+    ScopedWorkDir links;
+    const std::string& folder = links.Path();
     ASSERT_EQ(symlink("/dev/null", (folder + "/COM3").c_str()), 0);
     ASSERT_EQ(symlink("/nowhere", (folder + "/COM5").c_str()), 0);
     struct Case {

@@ -15,12 +15,15 @@ public:
     static constexpr int kBlocks = 16;
 
     FramingHarness();
+    ~FramingHarness() { Stop(); }
 
     // Feeds one byte as the receive loop would; false when no block was free
     // (the byte then stays unread, as in the driver's queue).
     bool Feed(unsigned char byte);
     void Feed(const Bytes& bytes);
     void EmptyPolls(int count);
+    // The port closed: a partial frame is dropped, the block kept.
+    void DropPartialFrame() { assembler.DropPartialFrame(); }
     // Takes every queued frame, oldest first, and frees its block.
     std::vector<Bytes> TakeFrames();
     // Ends the loop: the block being filled goes back to the free list.
