@@ -28,11 +28,6 @@ wxString CollectLabel(bool collected, int i)
     return wxString::Format(collected ? L"%d: 収集する" : L"%d: 収集しない", i + 1);
 }
 
-wxString RowName(const char* format, int row)
-{
-    return wxString::Format(format, row + 1);
-}
-
 } // namespace
 
 const long BitNoteDlg::ID_STATICTEXT10 = wxNewId();

@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -28,7 +29,7 @@ const BaudRateItem kBaudRates[] = {
     {L"4.8K", 4800},   {L"9.6K", 9600},   {L"14.4K", 14400},   {L"19.2K", 19200},
     {L"38.4K", 38400}, {L"57.6K", 57600}, {L"115.2K", 115200}, {L"230.4K", 230400},
 };
-constexpr int kBaudRateCount = sizeof(kBaudRates) / sizeof(kBaudRates[0]);
+constexpr int kBaudRateCount = static_cast<int>(std::size(kBaudRates));
 constexpr int kUnlistedBaudRateItem = 3; // "19.2K"
 constexpr int kUnselectedBaudRate = 57600;
 
@@ -84,11 +85,6 @@ wxStaticText* NewColumnHeader(wxWindow* parent, long id, const wxString& name, c
                               const wxSize& size)
 {
     return NewStaticText(parent, id, name, label, size, wxBORDER_RAISED | wxALIGN_CENTRE | wxST_NO_AUTORESIZE);
-}
-
-wxString RowName(const char* format, int row)
-{
-    return wxString::Format(format, row + 1);
 }
 
 wxString CollectLabel(bool collected, int i)
@@ -255,7 +251,8 @@ void CaptureSetting::CreateChannelPanel()
 void CaptureSetting::CreateChannelRow(int i)
 {
     const RowIds& ids = ID_ROWS[i];
-    wxPanel* panel = NewPanel(channelPanel, ids.panel, RowName("ID_BIT%dPANEL", i), wxBORDER_SUNKEN | wxTAB_TRAVERSAL);
+    wxPanel* panel =
+        NewPanel(channelPanel, ids.panel, RowName("ID_BIT%dPANEL", i), wxBORDER_SUNKEN | wxTAB_TRAVERSAL);
     rowPanels[i] = panel;
     enableBoxes[i] = NewCheckBox(panel, ids.enable, RowName("ID_CHECKBOX_ENABLE%d", i),
                                  _(wxString::Format("%d", i + 1)), true, wxSize(80, 14));

@@ -69,6 +69,11 @@ void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels)
     control->SetMinSize(needed);
 }
 
+wxString RowName(const char* format, int row)
+{
+    return wxString::Format(format, row + 1);
+}
+
 void StoreRowIndex(wxEvtHandler& control, int index)
 {
     control.SetClientData(reinterpret_cast<void*>(static_cast<wxIntPtr>(index)));

@@ -39,6 +39,9 @@ void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels = {})
 std::uint8_t ChannelBit(int i);
 void AssignBit(std::uint8_t& mask, std::uint8_t bit, bool set);
 
+// The name of row index `row` from a format that takes the channel number (row + 1).
+wxString RowName(const char* format, int row);
+
 // Rows of eight that share one handler keep their channel index as client data.
 void StoreRowIndex(wxEvtHandler& control, int index);
 int StoredRowIndex(const wxEvtHandler& control);

@@ -23,7 +23,10 @@ protected:
             notes[i] = wxString::Format(L"信号%d", i + 1);
     }
 
-    wxCheckBox* Box(int channel) { return FindControl<wxCheckBox>(dialog, wxString::Format("ID_VIEWENABLE%d", channel)); }
+    wxCheckBox* Box(int channel)
+    {
+        return FindControl<wxCheckBox>(dialog, wxString::Format("ID_VIEWENABLE%d", channel));
+    }
     wxTextCtrl* Note(int channel)
     {
         return FindControl<wxTextCtrl>(dialog, wxString::Format("ID_TEXTCTRL_NOTE%d", channel));
