@@ -20,7 +20,6 @@ public:
     static constexpr unsigned char kCaptureStart = 0x22;
     static constexpr unsigned char kConditionQuery = 0x24;
     static constexpr unsigned char kDataRequest = 0x26;
-    static constexpr unsigned char kDeviceError = 0xFF;
 
     CommMsg(wxThreadKind kind, const std::atomic<bool>& closing);
 

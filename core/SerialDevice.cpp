@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -68,9 +69,14 @@ void MakeRawEightNoneOne(termios2& line, int baud)
     line.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     line.c_oflag &= ~OPOST;
     line.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    line.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-    line.c_cflag |= CS8 | CREAD | CLOCAL | BOTHER | (BOTHER << IBSHIFT);
-    line.c_ispeed = line.c_ospeed = static_cast<speed_t>(baud);
+    line.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    line.c_cflag |= CS8 | CREAD | CLOCAL;
+    // A rate of 0 would hang the line up; like any rate the driver refuses, it leaves the line's own.
+    if (baud > 0) {
+        line.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT));
+        line.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
+        line.c_ispeed = line.c_ospeed = static_cast<speed_t>(baud);
+    }
     line.c_cc[VMIN] = 0;
     line.c_cc[VTIME] = 0;
 }

@@ -23,14 +23,19 @@ class RcvBuffList;
 // so a read that came late could read another file. portLock is therefore held
 // across each of the receive thread's port calls and across the closing of the
 // descriptor; the receive thread tests `opened` under it, so it never touches
-// a closed descriptor. The two locks are never held together.
+// a closed descriptor. Close waits at most for one such call (a 10 ms poll at
+// the longest) instead of a fixed sleep. The two locks are never held together.
 class SerialPort : public wxThread {
 public:
     static constexpr int kBlockCount = 16;
-    // How the receive thread waits while the open port is silent.
+    // How the receive thread waits while the open port is silent. Both keep the
+    // idle rule and cost the same while idle; Poll, the default, also wakes at
+    // the first byte. In tests/bench/bench_serial.cpp a 32-block transfer at
+    // 230400 baud takes about 1.12 times the line-rate floor with Poll against
+    // 1.23 with Sleep, whose frames wait up to 10 ms for their last bytes.
     enum class IdleWait {
         Sleep, // a plain 10 ms sleep
-        Poll,  // poll() on the port with a 10 ms time-out: same idle cost, wakes at the first byte
+        Poll,  // poll() on the port with a 10 ms time-out
     };
 
     // The thread stops on its next pass once `closing` is set.

@@ -134,10 +134,8 @@ TEST_F(CommMsgTest, WholeCaptureExchange)
         ASSERT_LE(reply.size(), static_cast<size_t>(RcvBuff::kCapacity));
         samples.insert(samples.end(), reply.begin() + 8, reply.end());
     }
-    ASSERT_EQ(samples.size(), total);
-    EXPECT_EQ(samples[0] & mask, pattern & mask) << "the capture starts at the trigger";
-    for (unsigned i = 0; i < total; ++i)
-        ASSERT_EQ(samples[i], SimDevice::Sample(i, mask, pattern)) << i;
+    EXPECT_EQ(samples, SimDevice::Samples(total, mask, pattern));
+    EXPECT_EQ(samples.at(0) & mask, pattern & mask) << "the capture starts at the trigger";
     EXPECT_EQ(sim.DataBlocksServed(), 3);
 }
 

@@ -81,6 +81,8 @@ TEST_F(SerialPortTest, OpenSetsTheDeviceLine)
         EXPECT_FALSE(line.hardwareHandshake) << baud;
         EXPECT_TRUE(line.raw) << baud;
     }
+    EXPECT_TRUE(port.Open("COM3:", 0));
+    EXPECT_EQ(sim.LineSettings().baud, 4800) << "a rate of 0 leaves the line's own";
 }
 
 TEST_F(SerialPortTest, PortIsOursAloneUntilClosed)

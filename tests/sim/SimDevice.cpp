@@ -93,6 +93,14 @@ unsigned char Signal(unsigned instant)
     return static_cast<unsigned char>(instant * 5 + (instant >> 8));
 }
 
+unsigned TriggerInstant(unsigned char mask, unsigned char pattern)
+{
+    unsigned instant = 0;
+    while ((Signal(instant) & mask) != (pattern & mask))
+        ++instant;
+    return instant;
+}
+
 bool ReadLine(int descriptor, termios2& line)
 {
     return descriptor >= 0 && ioctl(descriptor, TCGETS2, &line) == 0;
@@ -194,12 +202,13 @@ int SimDevice::DataBlocksServed() const
     return blocksServed;
 }
 
-unsigned char SimDevice::Sample(unsigned index, unsigned char triggerMask, unsigned char triggerPattern)
+SimDevice::Bytes SimDevice::Samples(unsigned count, unsigned char triggerMask, unsigned char triggerPattern)
 {
-    unsigned trigger = 0;
-    while ((Signal(trigger) & triggerMask) != (triggerPattern & triggerMask))
-        ++trigger;
-    return Signal(trigger + index);
+    const unsigned trigger = TriggerInstant(triggerMask, triggerPattern);
+    Bytes samples;
+    for (unsigned i = 0; i < count; ++i)
+        samples.push_back(Signal(trigger + i));
+    return samples;
 }
 
 SimDevice::Bytes SimDevice::Frame(unsigned char code, const Bytes& payload)
@@ -319,6 +328,7 @@ void SimDevice::AnswerCaptureStart(const Bytes& command)
     capture.periodNs = period;
     capture.mask = command[7];
     capture.pattern = command[8];
+    capture.trigger = TriggerInstant(capture.mask, capture.pattern);
     capture.bytes = std::min(now.sampleBytes, 0xFFFFu);
     Bytes payload{kAccepted};
     PutBig(payload, capture.bytes, 2);
@@ -353,7 +363,7 @@ void SimDevice::AnswerDataRequest(const Bytes& command)
     }
     Bytes payload(command.begin() + 3, command.end());
     for (unsigned i = address; i < capture.bytes && i < address + asked; ++i)
-        payload.push_back(Sample(i, capture.mask, capture.pattern));
+        payload.push_back(Signal(capture.trigger + i));
     Send(Frame(kDataRequest + 1, payload));
     std::lock_guard<std::mutex> guard(stateLock);
     ++blocksServed;

@@ -73,10 +73,10 @@ public:
     bool WaitForCommands(std::size_t count, int timeoutMs) const;
     int DataBlocksServed() const;
 
-    // Sample i of a capture with this trigger: the device records from the
-    // first instant its free-running signal matches the trigger, so sample 0
-    // always does.
-    static unsigned char Sample(unsigned index, unsigned char triggerMask, unsigned char triggerPattern);
+    // The first `count` samples of a capture with this trigger: the device
+    // records from the first instant its free-running signal matches the
+    // trigger, so sample 0 always does.
+    static Bytes Samples(unsigned count, unsigned char triggerMask, unsigned char triggerPattern);
     static Bytes Frame(unsigned char code, const Bytes& payload);
     static Bytes Garbage(std::size_t count, unsigned seed);
 
@@ -88,6 +88,7 @@ private:
         int periodNs = 0;
         unsigned char mask = 0;
         unsigned char pattern = 0;
+        unsigned trigger = 0; // instant of the signal that sample 0 is
         unsigned bytes = 0;
     };
 

@@ -15,13 +15,13 @@ void Usage()
     std::fprintf(stderr,
                  "usage: tavrolin-simdevice [--com N] [--link-folder DIR] [--samples N] [--capture-ms N]\n"
                  "                          [--no-pacing] [--silent] [--never-end]\n"
-                 "  --com N          link DIR/COMN to the device, so that the port \"COMN:\" opens it\n"
-                 "  --link-folder D  folder of the link (default: ~/.tavrolin)\n"
-                 "  --samples N      bytes a capture holds (default 4096, at most 65535)\n"
-                 "  --capture-ms N   time from accepting a capture to its end (default 20)\n"
-                 "  --no-pacing      send at once instead of at the line's baud rate\n"
-                 "  --silent         answer nothing\n"
-                 "  --never-end      accept captures but never report their end\n");
+                 "  --com N            link DIR/COM<N> to the device, so that the port \"COM<N>:\" opens it\n"
+                 "  --link-folder DIR  folder of the link (default: ~/.tavrolin)\n"
+                 "  --samples N        bytes a capture holds (default 4096, at most 65535)\n"
+                 "  --capture-ms N     time from accepting a capture to its end (default 20)\n"
+                 "  --no-pacing        send at once instead of at the line's baud rate\n"
+                 "  --silent           answer nothing\n"
+                 "  --never-end        accept captures but never report their end\n");
 }
 
 bool ReadNumber(const char* text, int& value)
