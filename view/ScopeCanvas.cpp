@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 // Allocated once at start-up in this order, which is not the order of creation.
@@ -150,6 +151,22 @@ wxStaticText* NewText(wxWindow* parent, const ControlKey& key, const wxString& l
     return new wxStaticText(parent, key.id, label, wxDefaultPosition, size, style, key.name);
 }
 
+// The pixel sizes of the layout were made for a smaller system font: a text
+// control's minimum size grows to hold each label it will show, measured in
+// its own font (the platform measures a new font only once it is on screen).
+void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels)
+{
+    constexpr int kLabelSlack = 2;
+    wxSize needed = control->GetMinSize();
+    for (const wxString& label : labels)
+        needed.IncTo(control->GetTextExtent(label) + control->GetWindowBorderSize() + wxSize(kLabelSlack, 0));
+    control->SetMinSize(needed);
+}
+
+// The longest scale and time read-outs the formats can give.
+const wxChar* const kWidestScale = wxT(" 500.0mS ");
+const wxChar* const kWidestDuration = wxT("16383.5 mS");
+
 wxFont ReadoutFont()
 {
     return wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString,
@@ -198,7 +215,6 @@ ScopeCanvas::ScopeCanvas(wxWindow* parent, wxWindowID, const wxPoint&, const wxS
     AttachSizer(this, panelSizer, true);
 
     BindHandlers();
-    NameSettings();
     fromSwatch->SetBackgroundColour(wxColour(0, 0, 255));
     toSwatch->SetBackgroundColour(*wxGREEN);
     savedFrameRect = wxRect(parent->GetPosition(), parent->GetSize());
@@ -232,7 +248,7 @@ void ScopeCanvas::BuildChannelList()
     notePanel = NewPanel(this, {ID_NOTE_PANEL, _T("ID_NOTE_PANEL")}, wxTAB_TRAVERSAL);
     auto* noteSizer = new wxBoxSizer(wxVERTICAL);
     auto* notesButtonRow = new wxBoxSizer(wxHORIZONTAL);
-    notesButton = new wxButton(notePanel, ID_BUTTON2, _("チャネル・メモ"), wxDefaultPosition, wxDefaultSize, 0,
+    notesButton = new wxButton(notePanel, ID_BUTTON2, _(wxT("チャネル・メモ")), wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, _T("ID_BUTTON2"));
     Put(notesButtonRow, notesButton, 1, wxALIGN_CENTER_VERTICAL, 0);
     Put(noteSizer, notesButtonRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
@@ -243,7 +259,7 @@ void ScopeCanvas::BuildChannelList()
         enableBoxes[i] = new wxCheckBox(notePanel, enableKeys[i].id, wxEmptyString, wxDefaultPosition,
                                         wxDefaultSize, 0, wxDefaultValidator, enableKeys[i].name);
         enableBoxes[i]->SetValue(true);
-        noteTexts[i] = new wxTextCtrl(notePanel, noteKeys[i].id, _("Text"), wxDefaultPosition, wxDefaultSize,
+        noteTexts[i] = new wxTextCtrl(notePanel, noteKeys[i].id, _(wxT("Text")), wxDefaultPosition, wxDefaultSize,
                                       wxTE_READONLY, wxDefaultValidator, noteKeys[i].name);
         Put(row, enableBoxes[i], 0, wxLEFT | wxTOP | wxBOTTOM | wxALIGN_CENTER, 3);
         Put(row, noteTexts[i], 1, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
@@ -252,7 +268,7 @@ void ScopeCanvas::BuildChannelList()
     Put(noteSizer, channelRows, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
 
     auto* captureButtonRow = new wxBoxSizer(wxHORIZONTAL);
-    captureButton = new wxButton(notePanel, ID_BUTTON1, _("データ取得"), wxDefaultPosition, wxDefaultSize, 0,
+    captureButton = new wxButton(notePanel, ID_BUTTON1, _(wxT("データ取得")), wxDefaultPosition, wxDefaultSize, 0,
                                  wxDefaultValidator, _T("ID_BUTTON1"));
     Put(captureButtonRow, captureButton, 1, wxALIGN_CENTER_VERTICAL, 0);
     Put(noteSizer, captureButtonRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM, 0);
@@ -269,13 +285,21 @@ void ScopeCanvas::BuildSummaryRow()
     auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
     settingChoice = new wxChoice(setNamePanel, ID_SETTING, wxDefaultPosition, wxSize(72, 22), 0, nullptr, 0,
                                  wxDefaultValidator, _T("ID_SETTING"));
+    // Some themes give tooltips a dark background; their text colour goes with it.
     settingChoice->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
-    comPortText = NewText(setNamePanel, {ID_COMPORT, _T("ID_COMPORT")}, _("COM12:"), wxST_NO_AUTORESIZE);
+    settingChoice->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    NameSettings();
+    wxSize choiceSize = settingChoice->GetMinSize();
+    choiceSize.IncTo(settingChoice->GetBestSize());
+    settingChoice->SetMinSize(choiceSize);
+    comPortText = NewText(setNamePanel, {ID_COMPORT, _T("ID_COMPORT")}, _(wxT("COM12:")), wxST_NO_AUTORESIZE);
+    KeepLegible(comPortText, {wxT("COM24:")});
     Put(choiceRow, settingChoice, 0, wxALL | wxALIGN_CENTER, 0);
     Put(choiceRow, comPortText, 1, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     Put(setNameSizer, choiceRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 2);
-    descriptionText = NewText(setNamePanel, {ID_DESCRIPTION, _T("ID_DESCRIPTION")}, _("description"),
+    descriptionText = NewText(setNamePanel, {ID_DESCRIPTION, _T("ID_DESCRIPTION")}, _(wxT("description")),
                               wxST_NO_AUTORESIZE, wxSize(120, 14));
+    KeepLegible(descriptionText, {descriptionText->GetLabel()});
     Put(setNameSizer, descriptionText, 0, wxALL | wxALIGN_CENTER, 2);
     AttachSizer(setNamePanel, setNameSizer, false);
     Put(summarySizer, setNamePanel, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 1);
@@ -294,10 +318,11 @@ void ScopeCanvas::BuildTitleRow()
     titleFrame = NewPanel(titlePanel, {ID_TitlePanel1, _T("ID_TitlePanel1")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL,
                           wxSize(132, 57));
     auto* titleFrameSizer = new wxBoxSizer(wxHORIZONTAL);
-    titleText = NewText(titleFrame, {ID_TAVROLINTITLE, _T("ID_TAVROLINTITLE")}, _("Tavrolin\nVer. 2.03"),
+    titleText = NewText(titleFrame, {ID_TAVROLINTITLE, _T("ID_TAVROLINTITLE")}, _(wxT("Tavrolin\nVer. 2.03")),
                         wxALIGN_CENTRE);
     titleText->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
                               wxT("ＭＳ Ｐゴシック"), wxFONTENCODING_DEFAULT));
+    KeepLegible(titleText, {titleText->GetLabel()});
     Put(titleFrameSizer, titleText, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 5);
     AttachSizer(titleFrame, titleFrameSizer, false);
     Put(titleColumn, titleFrame, 0, wxLEFT | wxALIGN_CENTER, 1);
@@ -311,7 +336,7 @@ void ScopeCanvas::BuildTitleRow()
     Put(readouts, measurePanel, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL | wxEXPAND, 1);
     logMsgEnable = NewPanel(titlePanel, {ID_LOGMSGENABLE, _T("ID_LOGMSGENABLE")}, wxTAB_TRAVERSAL);
     Put(readouts, logMsgEnable, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
-    logMsg = new wxTextCtrl(titlePanel, ID_LOGMSG, _("LogMsg"), wxDefaultPosition, wxSize(194, 50),
+    logMsg = new wxTextCtrl(titlePanel, ID_LOGMSG, _(wxT("LogMsg")), wxDefaultPosition, wxSize(194, 50),
                             wxTE_MULTILINE, wxDefaultValidator, _T("ID_LOGMSG"));
     logMsg->Show(false);
     Put(readouts, logMsg, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 5);
@@ -332,23 +357,28 @@ wxBoxSizer* ScopeCanvas::BuildScaleReadouts()
     const long readoutStyle = wxSUNKEN_BORDER | wxALIGN_RIGHT | wxST_NO_AUTORESIZE;
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* scaleRow = new wxBoxSizer(wxHORIZONTAL);
-    timeScaleLabel = NewText(titlePanel, {ID_TIME_SCALE_TEXT, _T("ID_TIME_SCALE_TEXT")}, _("時間軸"), 0,
+    timeScaleLabel = NewText(titlePanel, {ID_TIME_SCALE_TEXT, _T("ID_TIME_SCALE_TEXT")}, _(wxT("時間軸")), 0,
                              wxSize(56, 14));
     timeScaleText =
-        NewText(titlePanel, {ID_TIME_SCALE, _T("ID_TIME_SCALE")}, _("scale"), readoutStyle, wxSize(72, 22));
+        NewText(titlePanel, {ID_TIME_SCALE, _T("ID_TIME_SCALE")}, _(wxT("scale")), readoutStyle, wxSize(72, 22));
     timeScaleText->SetFont(ReadoutFont());
-    perDivLabel = NewText(titlePanel, {ID_STATICTEXT1, _T("ID_STATICTEXT1")}, _("/ DIV"), 0, wxSize(34, 14));
+    perDivLabel = NewText(titlePanel, {ID_STATICTEXT1, _T("ID_STATICTEXT1")}, _(wxT("/ DIV")), 0, wxSize(34, 14));
+    KeepLegible(timeScaleLabel, {timeScaleLabel->GetLabel()});
+    KeepLegible(timeScaleText, {kWidestScale});
+    KeepLegible(perDivLabel, {perDivLabel->GetLabel()});
     Put(scaleRow, timeScaleLabel, 0, wxALIGN_CENTER_VERTICAL, 0);
     Put(scaleRow, timeScaleText, 0, wxALIGN_CENTER_VERTICAL, 0);
     Put(scaleRow, perDivLabel, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 2);
     Put(column, scaleRow, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
 
     auto* periodRow = new wxBoxSizer(wxHORIZONTAL);
-    samplePeriodLabel = NewText(titlePanel, {ID_SAMPLE_PERIOD_TEXT, _T("ID_SAMPLE_PERIOD_TEXT")}, _("収集周期"),
+    samplePeriodLabel = NewText(titlePanel, {ID_SAMPLE_PERIOD_TEXT, _T("ID_SAMPLE_PERIOD_TEXT")}, _(wxT("収集周期")),
                                 0, wxSize(56, 14));
     samplePeriodText =
-        NewText(titlePanel, {ID_SAMPLE_PERIOD, _T("ID_SAMPLE_PERIOD")}, _("period"), readoutStyle, wxSize(72, 22));
+        NewText(titlePanel, {ID_SAMPLE_PERIOD, _T("ID_SAMPLE_PERIOD")}, _(wxT("period")), readoutStyle, wxSize(72, 22));
     samplePeriodText->SetFont(ReadoutFont());
+    KeepLegible(samplePeriodLabel, {samplePeriodLabel->GetLabel()});
+    KeepLegible(samplePeriodText, {kWidestScale});
     Put(periodRow, samplePeriodLabel, 0, wxALIGN_CENTER_VERTICAL, 0);
     Put(periodRow, samplePeriodText, 0, wxALIGN_CENTER_VERTICAL, 0);
     Put(column, periodRow, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
@@ -361,14 +391,15 @@ void ScopeCanvas::BuildValueView()
         NewPanel(titlePanel, {ID_VALUEVIEWPANEL, _T("ID_VALUEVIEWPANEL")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
     auto* viewSizer = new wxBoxSizer(wxHORIZONTAL);
     auto* labelBox = new wxBoxSizer(wxHORIZONTAL);
-    cursorLabel = NewText(valueViewPanel, {ID_STATICTEXT6, _T("ID_STATICTEXT6")}, _("カ\n｜\nソ\nル"));
+    cursorLabel = NewText(valueViewPanel, {ID_STATICTEXT6, _T("ID_STATICTEXT6")}, _(wxT("カ\n｜\nソ\nル")));
     Put(labelBox, cursorLabel, 0, wxLEFT | wxALIGN_CENTER, 2);
     Put(viewSizer, labelBox, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER, 2);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
-    cursorTimeText = NewText(valueViewPanel, {ID_STATICTEXT15, _T("ID_STATICTEXT15")}, _("Label"),
+    cursorTimeText = NewText(valueViewPanel, {ID_STATICTEXT15, _T("ID_STATICTEXT15")}, _(wxT("Label")),
                              wxALIGN_CENTRE | wxST_NO_AUTORESIZE);
+    KeepLegible(cursorTimeText, {kWidestDuration});
     Put(timeRow, cursorTimeText, 1, wxBOTTOM | wxALIGN_CENTER, 1);
     Put(column, timeRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
     auto* cells = new wxBoxSizer(wxHORIZONTAL);
@@ -418,23 +449,25 @@ void ScopeCanvas::BuildMeasurePanel()
     const long valueStyle = wxALIGN_RIGHT | wxST_NO_AUTORESIZE;
     auto* measureSizer = new wxBoxSizer(wxHORIZONTAL);
     auto* labelColumn = new wxBoxSizer(wxVERTICAL);
-    measureLabel = NewText(measurePanel, {ID_STATICTEXT2, _T("ID_STATICTEXT2")}, _("時\n間\n巾"));
+    measureLabel = NewText(measurePanel, {ID_STATICTEXT2, _T("ID_STATICTEXT2")}, _(wxT("時\n間\n巾")));
     Put(labelColumn, measureLabel, 0, wxALL | wxALIGN_CENTER, 2);
     Put(measureSizer, labelColumn, 0, wxALL | wxALIGN_CENTER, 1);
 
     auto* rows = new wxBoxSizer(wxVERTICAL);
     fromSwatch = NewPanel(measurePanel, {ID_FROM_COLOR, _T("ID_FROM_COLOR")}, wxTAB_TRAVERSAL, wxSize(12, 12));
-    fromLabel = NewText(measurePanel, {ID_STATICTEXT3, _T("ID_STATICTEXT3")}, _("FROM:"));
+    fromLabel = NewText(measurePanel, {ID_STATICTEXT3, _T("ID_STATICTEXT3")}, _(wxT("FROM:")));
     spanFromText =
-        NewText(measurePanel, {ID_SPANFROM, _T("ID_SPANFROM")}, _("from"), valueStyle, wxSize(64, 14));
+        NewText(measurePanel, {ID_SPANFROM, _T("ID_SPANFROM")}, _(wxT("from")), valueStyle, wxSize(64, 14));
     Put(rows, MeasureRow(fromSwatch, fromLabel, spanFromText, 0, 2), 1, wxALL | wxALIGN_CENTER, 0);
     toSwatch = NewPanel(measurePanel, {ID_TO_COLOR, _T("ID_TO_COLOR")}, wxTAB_TRAVERSAL, wxSize(12, 12));
-    toLabel = NewText(measurePanel, {ID_STATICTEXT4, _T("ID_STATICTEXT4")}, _("TO:"));
-    spanToText = NewText(measurePanel, {ID_SPANTO, _T("ID_SPANTO")}, _("to"), valueStyle);
+    toLabel = NewText(measurePanel, {ID_STATICTEXT4, _T("ID_STATICTEXT4")}, _(wxT("TO:")));
+    spanToText = NewText(measurePanel, {ID_SPANTO, _T("ID_SPANTO")}, _(wxT("to")), valueStyle);
     Put(rows, MeasureRow(toSwatch, toLabel, spanToText, 1, 2), 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
     spanSwatch = NewPanel(measurePanel, {ID_SPAN_COLOR, _T("ID_SPAN_COLOR")}, wxTAB_TRAVERSAL, wxSize(12, 12));
-    spanLabel = NewText(measurePanel, {ID_STATICTEXT5, _T("ID_STATICTEXT5")}, _("計測値:"));
-    spanText = NewText(measurePanel, {ID_SPAN, _T("ID_SPAN")}, _("mesured"), valueStyle);
+    spanLabel = NewText(measurePanel, {ID_STATICTEXT5, _T("ID_STATICTEXT5")}, _(wxT("計測値:")));
+    spanText = NewText(measurePanel, {ID_SPAN, _T("ID_SPAN")}, _(wxT("mesured")), valueStyle);
+    for (wxWindow* value : {spanFromText, spanToText, spanText})
+        KeepLegible(value, {kWidestDuration});
     Put(rows, MeasureRow(spanSwatch, spanLabel, spanText, 1, 0), 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
     Put(measureSizer, rows, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER, 0);
     AttachSizer(measurePanel, measureSizer, false);
@@ -506,7 +539,7 @@ void ScopeCanvas::NameSettings()
     for (int i = 0; i < ScopeBuff::kSettings; ++i) {
         wxString& name = buff.params[i].SetName;
         if (name.empty())
-            name = wxString::Format(_("設定%d"), i + 1);
+            name = wxString::Format(_(wxT("設定%d")), i + 1);
         settingChoice->Append(name);
     }
     settingChoice->SetSelection(0);

@@ -69,7 +69,7 @@ TavrolinFrame::TavrolinFrame(wxWindow* parent, wxWindowID id)
       div16Item(nullptr), div20Item(nullptr), showCursorLineItem(nullptr), showCursorValueItem(nullptr),
       measureModeItem(nullptr)
 {
-    Create(parent, id, _("Tavrolin AVR 2.03"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
+    Create(parent, id, _(wxT("Tavrolin AVR 2.03")), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
            _T("id"));
     LoadIcon();
 
@@ -131,27 +131,27 @@ void TavrolinFrame::LoadIcon()
 void TavrolinFrame::BuildMenuBar()
 {
     auto* menuBar = new wxMenuBar();
-    menuBar->Append(BuildFileMenu(), _("&File"));
-    menuBar->Append(BuildCaptureMenu(), _("&Capture"));
-    menuBar->Append(BuildViewMenu(), _("&View"));
-    menuBar->Append(BuildHelpMenu(), _("&Help"));
+    menuBar->Append(BuildFileMenu(), _(wxT("&File")));
+    menuBar->Append(BuildCaptureMenu(), _(wxT("&Capture")));
+    menuBar->Append(BuildViewMenu(), _(wxT("&View")));
+    menuBar->Append(BuildHelpMenu(), _(wxT("&Help")));
     SetMenuBar(menuBar);
 }
 
 wxMenu* TavrolinFrame::BuildFileMenu()
 {
     auto* menu = new wxMenu();
-    AppendItem(menu, ID_MENU_OPENFILE, _("&Open File\tCtrl-O"), _("未実装、ごめんね"))->Enable(false);
-    AppendItem(menu, ID_MENU_SAVEFILE, _("&Save File\tCtrl-S"), _("未実装、ごめんね"))->Enable(false);
-    AppendItem(menu, ID_MENU_QUIT, _("終了\tAlt-F4"), _("Quit the application"));
+    AppendItem(menu, ID_MENU_OPENFILE, _(wxT("&Open File\tCtrl-O")), _(wxT("未実装、ごめんね")))->Enable(false);
+    AppendItem(menu, ID_MENU_SAVEFILE, _(wxT("&Save File\tCtrl-S")), _(wxT("未実装、ごめんね")))->Enable(false);
+    AppendItem(menu, ID_MENU_QUIT, _(wxT("終了\tAlt-F4")), _(wxT("Quit the application")));
     return menu;
 }
 
 wxMenu* TavrolinFrame::BuildCaptureMenu()
 {
     auto* menu = new wxMenu();
-    AppendItem(menu, ID_MENU_CAPTURE, _("データ取得\tCtrl-F5"));
-    AppendItem(menu, ID_MENU_CHANNELNOTES, _("チャネル・メモ変更\tCtrl-F6"));
+    AppendItem(menu, ID_MENU_CAPTURE, _(wxT("データ取得\tCtrl-F5")));
+    AppendItem(menu, ID_MENU_CHANNELNOTES, _(wxT("チャネル・メモ変更\tCtrl-F6")));
     return menu;
 }
 
@@ -159,56 +159,56 @@ wxMenu* TavrolinFrame::BuildViewMenu()
 {
     auto* menu = new wxMenu();
     showCursorLineItem =
-        AppendItem(menu, ID_MENU_SHOWCURSORLINE, _("カーソル・ラインを表示する"), wxEmptyString, wxITEM_CHECK);
-    showCursorValueItem = AppendItem(menu, ID_MENU_SHOWCURSORVALUE, _("カーソル位置のデータ値を表示する"),
+        AppendItem(menu, ID_MENU_SHOWCURSORLINE, _(wxT("カーソル・ラインを表示する")), wxEmptyString, wxITEM_CHECK);
+    showCursorValueItem = AppendItem(menu, ID_MENU_SHOWCURSORVALUE, _(wxT("カーソル位置のデータ値を表示する")),
                                      wxEmptyString, wxITEM_CHECK);
     measureModeItem =
-        AppendItem(menu, ID_MENU_MEASURE, _("時間巾を計測・表示する"), wxEmptyString, wxITEM_CHECK);
-    menu->Append(ID_MENU_DIVISIONS, _("目盛"), BuildDivisionMenu(), _("表示目盛数の設定"));
-    menu->Append(ID_MENU_ZOOM, _("ズーム"), BuildZoomMenu(), _("表示時間幅の変更"));
-    menu->Append(ID_MENU_SCROLL, _("スクロール"), BuildScrollMenu(), _("表示位置の移動"));
+        AppendItem(menu, ID_MENU_MEASURE, _(wxT("時間巾を計測・表示する")), wxEmptyString, wxITEM_CHECK);
+    menu->Append(ID_MENU_DIVISIONS, _(wxT("目盛")), BuildDivisionMenu(), _(wxT("表示目盛数の設定")));
+    menu->Append(ID_MENU_ZOOM, _(wxT("ズーム")), BuildZoomMenu(), _(wxT("表示時間幅の変更")));
+    menu->Append(ID_MENU_SCROLL, _(wxT("スクロール")), BuildScrollMenu(), _(wxT("表示位置の移動")));
     menu->AppendSeparator();
-    AppendItem(menu, ID_MENU_HEXDUMP, _("Show Hex Dump\tF9"));
+    AppendItem(menu, ID_MENU_HEXDUMP, _(wxT("Show Hex Dump\tF9")));
     return menu;
 }
 
 wxMenu* TavrolinFrame::BuildDivisionMenu()
 {
     auto* menu = new wxMenu();
-    div8Item = AppendItem(menu, ID_MENU_DIV8, _("8 DIVs\tCtrl+8"), wxEmptyString, wxITEM_RADIO);
-    div10Item = AppendItem(menu, ID_MENU_DIV10, _("10 DIVs\tCtrl+0"), wxEmptyString, wxITEM_RADIO);
-    div13Item = AppendItem(menu, ID_MENU_DIV13, _("13 DIVs\tCtrl+3"), wxEmptyString, wxITEM_RADIO);
-    div16Item = AppendItem(menu, ID_MENU_DIV16, _("16 DIVs\tCtrl+6"), wxEmptyString, wxITEM_RADIO);
-    div20Item = AppendItem(menu, ID_MENU_DIV20, _("20 DIVs\tCtrl+2"), wxEmptyString, wxITEM_RADIO);
+    div8Item = AppendItem(menu, ID_MENU_DIV8, _(wxT("8 DIVs\tCtrl+8")), wxEmptyString, wxITEM_RADIO);
+    div10Item = AppendItem(menu, ID_MENU_DIV10, _(wxT("10 DIVs\tCtrl+0")), wxEmptyString, wxITEM_RADIO);
+    div13Item = AppendItem(menu, ID_MENU_DIV13, _(wxT("13 DIVs\tCtrl+3")), wxEmptyString, wxITEM_RADIO);
+    div16Item = AppendItem(menu, ID_MENU_DIV16, _(wxT("16 DIVs\tCtrl+6")), wxEmptyString, wxITEM_RADIO);
+    div20Item = AppendItem(menu, ID_MENU_DIV20, _(wxT("20 DIVs\tCtrl+2")), wxEmptyString, wxITEM_RADIO);
     return menu;
 }
 
 wxMenu* TavrolinFrame::BuildZoomMenu()
 {
     auto* menu = new wxMenu();
-    AppendItem(menu, ID_MENU_ZOOMIN, _("Zoom &In\tUP"));
-    AppendItem(menu, ID_MENU_ZOOMOUT, _("Zoom &Out\tDOWN"));
+    AppendItem(menu, ID_MENU_ZOOMIN, _(wxT("Zoom &In\tUP")));
+    AppendItem(menu, ID_MENU_ZOOMOUT, _(wxT("Zoom &Out\tDOWN")));
     return menu;
 }
 
 wxMenu* TavrolinFrame::BuildScrollMenu()
 {
     auto* menu = new wxMenu();
-    AppendItem(menu, ID_MENU_SCROLLLEFT, _("&Left\tLEFT"), _("左に移動(1DIV)"));
-    AppendItem(menu, ID_MENU_SCROLLLEFTLITTLE, _("Left Little\tCtrl+LEFT"), _("ちょっとだけ左に移動"));
-    AppendItem(menu, ID_MENU_SCROLLLEFTDOUBLE, _("Left Double\tShift+LEFT"), _("多めに左移動(4DIV)"));
-    AppendItem(menu, ID_MENU_SCROLLLEFTONE, _("Left 1 data\tCtrl+Shift+LEFT"), _("1データ分だけ左に移動"));
-    AppendItem(menu, ID_MENU_SCROLLRIGHT, _("&Right\tRIGHT"), _("右に移動(1DIV)"));
-    AppendItem(menu, ID_MENU_SCROLLRIGHTLITTLE, _("Right Little\tCtrl+RIGHT"), _("ちょっとだけ右に移動"));
-    AppendItem(menu, ID_MENU_SCROLLRIGHTDOUBLE, _("Right Double\tShift+RIGHT"), _("多めに右移動(4DIV)"));
-    AppendItem(menu, ID_MENU_SCROLLRIGHTONE, _("Right 1 data\tCtrl+Shift+RIGHT"), _("１データ分だけ右移動"));
+    AppendItem(menu, ID_MENU_SCROLLLEFT, _(wxT("&Left\tLEFT")), _(wxT("左に移動(1DIV)")));
+    AppendItem(menu, ID_MENU_SCROLLLEFTLITTLE, _(wxT("Left Little\tCtrl+LEFT")), _(wxT("ちょっとだけ左に移動")));
+    AppendItem(menu, ID_MENU_SCROLLLEFTDOUBLE, _(wxT("Left Double\tShift+LEFT")), _(wxT("多めに左移動(4DIV)")));
+    AppendItem(menu, ID_MENU_SCROLLLEFTONE, _(wxT("Left 1 data\tCtrl+Shift+LEFT")), _(wxT("1データ分だけ左に移動")));
+    AppendItem(menu, ID_MENU_SCROLLRIGHT, _(wxT("&Right\tRIGHT")), _(wxT("右に移動(1DIV)")));
+    AppendItem(menu, ID_MENU_SCROLLRIGHTLITTLE, _(wxT("Right Little\tCtrl+RIGHT")), _(wxT("ちょっとだけ右に移動")));
+    AppendItem(menu, ID_MENU_SCROLLRIGHTDOUBLE, _(wxT("Right Double\tShift+RIGHT")), _(wxT("多めに右移動(4DIV)")));
+    AppendItem(menu, ID_MENU_SCROLLRIGHTONE, _(wxT("Right 1 data\tCtrl+Shift+RIGHT")), _(wxT("１データ分だけ右移動")));
     return menu;
 }
 
 wxMenu* TavrolinFrame::BuildHelpMenu()
 {
     auto* menu = new wxMenu();
-    AppendItem(menu, ID_MENU_ABOUT, _("About\tF1"), _("Show info about this application"));
+    AppendItem(menu, ID_MENU_ABOUT, _(wxT("About\tF1")), _(wxT("Show info about this application")));
     return menu;
 }
 
