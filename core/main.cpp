@@ -1,3 +1,9 @@
 #include "core/TavrolinApp.h"
 
-wxIMPLEMENT_WXWIN_MAIN;
+// The application object and its factory live in the UI library; handing the
+// factory to the toolkit here is what keeps them in the program.
+int main(int argc, char** argv)
+{
+    wxApp::SetInitializerFunction(wxCreateApp);
+    return wxEntry(argc, argv);
+}

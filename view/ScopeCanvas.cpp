@@ -1,0 +1,1138 @@
+#include "view/ScopeCanvas.h"
+
+#include "core/ScopeBuff.h"
+#include "core/TavrolinApp.h"
+#include "dialogs/BitNoteDlg.h"
+#include "dialogs/CaptureSetting.h"
+#include "view/TavrolinFrame.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+// Allocated once at start-up in this order, which is not the order of creation.
+const long ScopeCanvas::ID_BUTTON2 = wxNewId();
+const long ScopeCanvas::ID_BIT1ENABLE = wxNewId();
+const long ScopeCanvas::ID_BIT1_NOTE = wxNewId();
+const long ScopeCanvas::ID_BIT2ENABLE = wxNewId();
+const long ScopeCanvas::ID_BIT2_NOTE = wxNewId();
+const long ScopeCanvas::ID_BIT3ENABLE = wxNewId();
+const long ScopeCanvas::ID_BIT3_NOTE = wxNewId();
+const long ScopeCanvas::ID_BIT4ENABLE = wxNewId();
+const long ScopeCanvas::ID_BIT4_NOTE = wxNewId();
+const long ScopeCanvas::ID_BIT5ENABLE = wxNewId();
+const long ScopeCanvas::ID_BIT5_NOTE = wxNewId();
+const long ScopeCanvas::ID_BIT6ENABLE = wxNewId();
+const long ScopeCanvas::ID_TEXTCTRL5 = wxNewId();
+const long ScopeCanvas::ID_BIT7ENABLE = wxNewId();
+const long ScopeCanvas::ID_BIT7_NOTE = wxNewId();
+const long ScopeCanvas::ID_BIT8ENABLE = wxNewId();
+const long ScopeCanvas::ID_BIT8_NOTE = wxNewId();
+const long ScopeCanvas::ID_BUTTON1 = wxNewId();
+const long ScopeCanvas::ID_NOTE_PANEL = wxNewId();
+const long ScopeCanvas::ID_SCOPE_PANEL = wxNewId();
+const long ScopeCanvas::ID_SETTING = wxNewId();
+const long ScopeCanvas::ID_COMPORT = wxNewId();
+const long ScopeCanvas::ID_DESCRIPTION = wxNewId();
+const long ScopeCanvas::ID_SETNAME_PANEL = wxNewId();
+const long ScopeCanvas::ID_SUMMARY_GRAPH = wxNewId();
+const long ScopeCanvas::ID_SUMMARYPANEL = wxNewId();
+const long ScopeCanvas::ID_TAVROLINTITLE = wxNewId();
+const long ScopeCanvas::ID_TitlePanel1 = wxNewId();
+const long ScopeCanvas::ID_TIME_SCALE_TEXT = wxNewId();
+const long ScopeCanvas::ID_TIME_SCALE = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT1 = wxNewId();
+const long ScopeCanvas::ID_SAMPLE_PERIOD_TEXT = wxNewId();
+const long ScopeCanvas::ID_SAMPLE_PERIOD = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT6 = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT15 = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT14 = wxNewId();
+const long ScopeCanvas::ID_BIT8 = wxNewId();
+const long ScopeCanvas::ID_BIT8_PANEL = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT13 = wxNewId();
+const long ScopeCanvas::ID_BIT7 = wxNewId();
+const long ScopeCanvas::ID_BIT7_PANEL = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT12 = wxNewId();
+const long ScopeCanvas::ID_BIT6 = wxNewId();
+const long ScopeCanvas::ID_BIT6_PANEL = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT11 = wxNewId();
+const long ScopeCanvas::ID_BIT5 = wxNewId();
+const long ScopeCanvas::ID_BIT5_PANEL = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT10 = wxNewId();
+const long ScopeCanvas::ID_BIT4 = wxNewId();
+const long ScopeCanvas::ID_BIT4_PANEL = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT9 = wxNewId();
+const long ScopeCanvas::ID_BIT3 = wxNewId();
+const long ScopeCanvas::ID_BIT3_PANEL = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT8 = wxNewId();
+const long ScopeCanvas::ID_BIT2 = wxNewId();
+const long ScopeCanvas::ID_BIT2_PANEL = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT7 = wxNewId();
+const long ScopeCanvas::ID_BIT1 = wxNewId();
+const long ScopeCanvas::ID_BIT1_PANEL = wxNewId();
+const long ScopeCanvas::ID_VALUEVIEWPANEL = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT2 = wxNewId();
+const long ScopeCanvas::ID_FROM_COLOR = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT3 = wxNewId();
+const long ScopeCanvas::ID_SPANFROM = wxNewId();
+const long ScopeCanvas::ID_TO_COLOR = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT4 = wxNewId();
+const long ScopeCanvas::ID_SPANTO = wxNewId();
+const long ScopeCanvas::ID_SPAN_COLOR = wxNewId();
+const long ScopeCanvas::ID_STATICTEXT5 = wxNewId();
+const long ScopeCanvas::ID_SPAN = wxNewId();
+const long ScopeCanvas::ID_MESUREPANEL = wxNewId();
+const long ScopeCanvas::ID_LOGMSGENABLE = wxNewId();
+const long ScopeCanvas::ID_LOGMSG = wxNewId();
+const long ScopeCanvas::ID_COPYRIGHTS = wxNewId();
+const long ScopeCanvas::ID_TITLEPANEL = wxNewId();
+
+wxBEGIN_EVENT_TABLE(ScopeCanvas, wxPanel)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+constexpr int kChannels = ScopeDrawParam::kChannels;
+constexpr int kFullRedrawTicks = 5; // a full redraw on every sixth tick of a drag
+const wxChar* const kCopyright = wxT("Copyright (C) The Tavrolin developers");
+
+struct ControlKey {
+    long id;
+    const wxChar* name;
+};
+
+// A box sizer ignores alignment along its own direction and every alignment of
+// an expanded item; leaving those flags out keeps the toolkit's checks quiet
+// and changes nothing on screen.
+int HonouredFlags(const wxBoxSizer* sizer, int flags)
+{
+    int ignored = sizer->GetOrientation() == wxVERTICAL ? (wxALIGN_BOTTOM | wxALIGN_CENTER_VERTICAL)
+                                                        : (wxALIGN_RIGHT | wxALIGN_CENTER_HORIZONTAL);
+    if (flags & wxEXPAND)
+        ignored |= wxALIGN_MASK;
+    return flags & ~ignored;
+}
+
+template <typename Item>
+void Put(wxBoxSizer* sizer, Item* item, int proportion, int flags, int border)
+{
+    sizer->Add(item, proportion, HonouredFlags(sizer, flags), border);
+}
+
+// A fitted window takes its sizer's size; every window takes its minimum size from it.
+void AttachSizer(wxWindow* window, wxSizer* sizer, bool fitted)
+{
+    window->SetSizer(sizer);
+    if (fitted)
+        sizer->Fit(window);
+    sizer->SetSizeHints(window);
+}
+
+wxPanel* NewPanel(wxWindow* parent, const ControlKey& key, long style, const wxSize& size = wxDefaultSize)
+{
+    return new wxPanel(parent, key.id, wxDefaultPosition, size, style, key.name);
+}
+
+wxStaticText* NewText(wxWindow* parent, const ControlKey& key, const wxString& label, long style = 0,
+                      const wxSize& size = wxDefaultSize)
+{
+    return new wxStaticText(parent, key.id, label, wxDefaultPosition, size, style, key.name);
+}
+
+// The pixel sizes of the layout were made for a smaller system font: a text
+// control's minimum size grows to hold each label it will show, measured in
+// its own font (the platform measures a new font only once it is on screen).
+void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels)
+{
+    constexpr int kLabelSlack = 2;
+    wxSize needed = control->GetMinSize();
+    for (const wxString& label : labels)
+        needed.IncTo(control->GetTextExtent(label) + control->GetWindowBorderSize() + wxSize(kLabelSlack, 0));
+    control->SetMinSize(needed);
+}
+
+// The longest scale and time read-outs the formats can give.
+const wxChar* const kWidestScale = wxT(" 500.0mS ");
+const wxChar* const kWidestDuration = wxT("16383.5 mS");
+
+wxFont ReadoutFont()
+{
+    return wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString,
+                  wxFONTENCODING_DEFAULT);
+}
+
+wxBoxSizer* MeasureRow(wxWindow* swatch, wxWindow* label, wxWindow* value, int valueProportion,
+                       int valueBorder)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    Put(row, swatch, 0, wxALL | wxALIGN_CENTER, 1);
+    Put(row, label, 0, wxALL | wxALIGN_CENTER, 0);
+    Put(row, value, valueProportion, wxALL | wxALIGN_CENTER_VERTICAL, valueBorder);
+    return row;
+}
+
+// Shows or hides a window of a laid-out row; the row closes or opens the gap.
+void ShowInRow(wxWindow* window, bool show, wxWindow* row)
+{
+    if (window->Show(show))
+        row->Layout();
+}
+
+} // namespace
+
+ScopeCanvas::ScopeCanvas(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
+    : captureDialog(nullptr), tickCount(0), showCursorLine(true), showCursorValue(true), measureMode(true),
+      dragScrolling(false), draggingMarker(false), draggingFrom(false), lastMouse(0, 0), sampleAtDown(-1),
+      firstAtDown(0), savedFrameRect(0, 0, 0, 0)
+{
+    Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL,
+           _T("wxID_ANY"));
+
+    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
+    auto* firstRow = new wxBoxSizer(wxHORIZONTAL);
+    BuildChannelList();
+    Put(firstRow, notePanel, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 2);
+    scopePanel = NewPanel(this, {ID_SCOPE_PANEL, _T("ID_SCOPE_PANEL")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    scopePanel->SetFocus();
+    Put(firstRow, scopePanel, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 1);
+    Put(panelSizer, firstRow, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+    BuildSummaryRow();
+    Put(panelSizer, summaryPanel, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+    BuildTitleRow();
+    Put(panelSizer, titlePanel, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+    AttachSizer(this, panelSizer, true);
+
+    BindHandlers();
+    fromSwatch->SetBackgroundColour(wxColour(0, 0, 255));
+    toSwatch->SetBackgroundColour(*wxGREEN);
+    savedFrameRect = wxRect(parent->GetPosition(), parent->GetSize());
+
+    ResizeDrawing();
+    UpdateCursorAtPixel(showCursorValue, showCursorLine, -1);
+    UpdateScaleLabels(false);
+    UpdateMeasure(true);
+    captureDialog = new CaptureSetting(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+    RefreshSummary(-1);
+    ShowSettingInfo();
+}
+
+ScopeCanvas::~ScopeCanvas() = default;
+
+void ScopeCanvas::BuildChannelList()
+{
+    const ControlKey enableKeys[kChannels] = {
+        {ID_BIT1ENABLE, _T("ID_BIT1ENABLE")}, {ID_BIT2ENABLE, _T("ID_BIT2ENABLE")},
+        {ID_BIT3ENABLE, _T("ID_BIT3ENABLE")}, {ID_BIT4ENABLE, _T("ID_BIT4ENABLE")},
+        {ID_BIT5ENABLE, _T("ID_BIT5ENABLE")}, {ID_BIT6ENABLE, _T("ID_BIT6ENABLE")},
+        {ID_BIT7ENABLE, _T("ID_BIT7ENABLE")}, {ID_BIT8ENABLE, _T("ID_BIT8ENABLE")},
+    };
+    const ControlKey noteKeys[kChannels] = {
+        {ID_BIT1_NOTE, _T("ID_BIT1_NOTE")}, {ID_BIT2_NOTE, _T("ID_BIT2_NOTE")},
+        {ID_BIT3_NOTE, _T("ID_BIT3_NOTE")}, {ID_BIT4_NOTE, _T("ID_BIT4_NOTE")},
+        {ID_BIT5_NOTE, _T("ID_BIT5_NOTE")}, {ID_TEXTCTRL5, _T("ID_TEXTCTRL5")},
+        {ID_BIT7_NOTE, _T("ID_BIT7_NOTE")}, {ID_BIT8_NOTE, _T("ID_BIT8_NOTE")},
+    };
+
+    notePanel = NewPanel(this, {ID_NOTE_PANEL, _T("ID_NOTE_PANEL")}, wxTAB_TRAVERSAL);
+    auto* noteSizer = new wxBoxSizer(wxVERTICAL);
+    auto* notesButtonRow = new wxBoxSizer(wxHORIZONTAL);
+    notesButton = new wxButton(notePanel, ID_BUTTON2, _(wxT("チャネル・メモ")), wxDefaultPosition, wxDefaultSize, 0,
+                               wxDefaultValidator, _T("ID_BUTTON2"));
+    Put(notesButtonRow, notesButton, 1, wxALIGN_CENTER_VERTICAL, 0);
+    Put(noteSizer, notesButtonRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+
+    auto* channelRows = new wxBoxSizer(wxVERTICAL);
+    for (int i = 0; i < kChannels; ++i) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        enableBoxes[i] = new wxCheckBox(notePanel, enableKeys[i].id, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, 0, wxDefaultValidator, enableKeys[i].name);
+        enableBoxes[i]->SetValue(true);
+        noteTexts[i] = new wxTextCtrl(notePanel, noteKeys[i].id, _(wxT("Text")), wxDefaultPosition, wxDefaultSize,
+                                      wxTE_READONLY, wxDefaultValidator, noteKeys[i].name);
+        Put(row, enableBoxes[i], 0, wxLEFT | wxTOP | wxBOTTOM | wxALIGN_CENTER, 3);
+        Put(row, noteTexts[i], 1, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
+        Put(channelRows, row, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+    }
+    Put(noteSizer, channelRows, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+
+    auto* captureButtonRow = new wxBoxSizer(wxHORIZONTAL);
+    captureButton = new wxButton(notePanel, ID_BUTTON1, _(wxT("データ取得")), wxDefaultPosition, wxDefaultSize, 0,
+                                 wxDefaultValidator, _T("ID_BUTTON1"));
+    Put(captureButtonRow, captureButton, 1, wxALIGN_CENTER_VERTICAL, 0);
+    Put(noteSizer, captureButtonRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM, 0);
+    AttachSizer(notePanel, noteSizer, true);
+}
+
+void ScopeCanvas::BuildSummaryRow()
+{
+    summaryPanel = NewPanel(this, {ID_SUMMARYPANEL, _T("ID_SUMMARYPANEL")}, wxTAB_TRAVERSAL);
+    auto* summarySizer = new wxBoxSizer(wxHORIZONTAL);
+    setNamePanel = NewPanel(summaryPanel, {ID_SETNAME_PANEL, _T("ID_SETNAME_PANEL")},
+                            wxSUNKEN_BORDER | wxTAB_TRAVERSAL, wxSize(163, 30));
+    auto* setNameSizer = new wxBoxSizer(wxVERTICAL);
+    auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
+    settingChoice = new wxChoice(setNamePanel, ID_SETTING, wxDefaultPosition, wxSize(72, 22), 0, nullptr, 0,
+                                 wxDefaultValidator, _T("ID_SETTING"));
+    // Some themes give tooltips a dark background; their text colour goes with it.
+    settingChoice->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
+    settingChoice->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    NameSettings();
+    wxSize choiceSize = settingChoice->GetMinSize();
+    choiceSize.IncTo(settingChoice->GetBestSize());
+    settingChoice->SetMinSize(choiceSize);
+    comPortText = NewText(setNamePanel, {ID_COMPORT, _T("ID_COMPORT")}, _(wxT("COM12:")), wxST_NO_AUTORESIZE);
+    KeepLegible(comPortText, {wxT("COM24:")});
+    Put(choiceRow, settingChoice, 0, wxALL | wxALIGN_CENTER, 0);
+    Put(choiceRow, comPortText, 1, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    Put(setNameSizer, choiceRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 2);
+    descriptionText = NewText(setNamePanel, {ID_DESCRIPTION, _T("ID_DESCRIPTION")}, _(wxT("description")),
+                              wxST_NO_AUTORESIZE, wxSize(120, 14));
+    KeepLegible(descriptionText, {descriptionText->GetLabel()});
+    Put(setNameSizer, descriptionText, 0, wxALL | wxALIGN_CENTER, 2);
+    AttachSizer(setNamePanel, setNameSizer, false);
+    Put(summarySizer, setNamePanel, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 1);
+
+    summaryGraph =
+        NewPanel(summaryPanel, {ID_SUMMARY_GRAPH, _T("ID_SUMMARY_GRAPH")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    Put(summarySizer, summaryGraph, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 1);
+    AttachSizer(summaryPanel, summarySizer, true);
+}
+
+void ScopeCanvas::BuildTitleRow()
+{
+    titlePanel = NewPanel(this, {ID_TITLEPANEL, _T("ID_TITLEPANEL")}, wxTAB_TRAVERSAL);
+    auto* titleSizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* titleColumn = new wxBoxSizer(wxVERTICAL);
+    titleFrame = NewPanel(titlePanel, {ID_TitlePanel1, _T("ID_TitlePanel1")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL,
+                          wxSize(132, 57));
+    auto* titleFrameSizer = new wxBoxSizer(wxHORIZONTAL);
+    titleText = NewText(titleFrame, {ID_TAVROLINTITLE, _T("ID_TAVROLINTITLE")}, _(wxT("Tavrolin\nVer. 2.03")),
+                        wxALIGN_CENTRE);
+    titleText->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
+                              wxT("ＭＳ Ｐゴシック"), wxFONTENCODING_DEFAULT));
+    KeepLegible(titleText, {titleText->GetLabel()});
+    Put(titleFrameSizer, titleText, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 5);
+    AttachSizer(titleFrame, titleFrameSizer, false);
+    Put(titleColumn, titleFrame, 0, wxLEFT | wxALIGN_CENTER, 1);
+    Put(titleSizer, titleColumn, 0, wxALL | wxALIGN_CENTER, 0);
+
+    auto* readouts = new wxBoxSizer(wxHORIZONTAL);
+    Put(readouts, BuildScaleReadouts(), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 2);
+    BuildValueView();
+    Put(readouts, valueViewPanel, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL | wxEXPAND, 2);
+    BuildMeasurePanel();
+    Put(readouts, measurePanel, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL | wxEXPAND, 1);
+    logMsgEnable = NewPanel(titlePanel, {ID_LOGMSGENABLE, _T("ID_LOGMSGENABLE")}, wxTAB_TRAVERSAL);
+    Put(readouts, logMsgEnable, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+    logMsg = new wxTextCtrl(titlePanel, ID_LOGMSG, _(wxT("LogMsg")), wxDefaultPosition, wxSize(194, 50),
+                            wxTE_MULTILINE, wxDefaultValidator, _T("ID_LOGMSG"));
+    logMsg->Show(false);
+    Put(readouts, logMsg, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 5);
+
+    auto* readoutColumn = new wxBoxSizer(wxVERTICAL);
+    Put(readoutColumn, readouts, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+    copyrightsText = NewText(titlePanel, {ID_COPYRIGHTS, _T("ID_COPYRIGHTS")}, wxGetTranslation(kCopyright),
+                             wxALIGN_RIGHT);
+    Put(readoutColumn, copyrightsText, 0, wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 0);
+    auto* readoutRow = new wxBoxSizer(wxHORIZONTAL);
+    Put(readoutRow, readoutColumn, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+    Put(titleSizer, readoutRow, 1, wxALL | wxALIGN_CENTER, 2);
+    AttachSizer(titlePanel, titleSizer, true);
+}
+
+wxBoxSizer* ScopeCanvas::BuildScaleReadouts()
+{
+    const long readoutStyle = wxSUNKEN_BORDER | wxALIGN_RIGHT | wxST_NO_AUTORESIZE;
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* scaleRow = new wxBoxSizer(wxHORIZONTAL);
+    timeScaleLabel = NewText(titlePanel, {ID_TIME_SCALE_TEXT, _T("ID_TIME_SCALE_TEXT")}, _(wxT("時間軸")), 0,
+                             wxSize(56, 14));
+    timeScaleText =
+        NewText(titlePanel, {ID_TIME_SCALE, _T("ID_TIME_SCALE")}, _(wxT("scale")), readoutStyle, wxSize(72, 22));
+    timeScaleText->SetFont(ReadoutFont());
+    perDivLabel = NewText(titlePanel, {ID_STATICTEXT1, _T("ID_STATICTEXT1")}, _(wxT("/ DIV")), 0, wxSize(34, 14));
+    KeepLegible(timeScaleLabel, {timeScaleLabel->GetLabel()});
+    KeepLegible(timeScaleText, {kWidestScale});
+    KeepLegible(perDivLabel, {perDivLabel->GetLabel()});
+    Put(scaleRow, timeScaleLabel, 0, wxALIGN_CENTER_VERTICAL, 0);
+    Put(scaleRow, timeScaleText, 0, wxALIGN_CENTER_VERTICAL, 0);
+    Put(scaleRow, perDivLabel, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 2);
+    Put(column, scaleRow, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+
+    auto* periodRow = new wxBoxSizer(wxHORIZONTAL);
+    samplePeriodLabel = NewText(titlePanel, {ID_SAMPLE_PERIOD_TEXT, _T("ID_SAMPLE_PERIOD_TEXT")}, _(wxT("収集周期")),
+                                0, wxSize(56, 14));
+    samplePeriodText =
+        NewText(titlePanel, {ID_SAMPLE_PERIOD, _T("ID_SAMPLE_PERIOD")}, _(wxT("period")), readoutStyle, wxSize(72, 22));
+    samplePeriodText->SetFont(ReadoutFont());
+    KeepLegible(samplePeriodLabel, {samplePeriodLabel->GetLabel()});
+    KeepLegible(samplePeriodText, {kWidestScale});
+    Put(periodRow, samplePeriodLabel, 0, wxALIGN_CENTER_VERTICAL, 0);
+    Put(periodRow, samplePeriodText, 0, wxALIGN_CENTER_VERTICAL, 0);
+    Put(column, periodRow, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    return column;
+}
+
+void ScopeCanvas::BuildValueView()
+{
+    valueViewPanel =
+        NewPanel(titlePanel, {ID_VALUEVIEWPANEL, _T("ID_VALUEVIEWPANEL")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    auto* viewSizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* labelBox = new wxBoxSizer(wxHORIZONTAL);
+    cursorLabel = NewText(valueViewPanel, {ID_STATICTEXT6, _T("ID_STATICTEXT6")}, _(wxT("カ\n｜\nソ\nル")));
+    Put(labelBox, cursorLabel, 0, wxLEFT | wxALIGN_CENTER, 2);
+    Put(viewSizer, labelBox, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER, 2);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
+    cursorTimeText = NewText(valueViewPanel, {ID_STATICTEXT15, _T("ID_STATICTEXT15")}, _(wxT("Label")),
+                             wxALIGN_CENTRE | wxST_NO_AUTORESIZE);
+    KeepLegible(cursorTimeText, {kWidestDuration});
+    Put(timeRow, cursorTimeText, 1, wxBOTTOM | wxALIGN_CENTER, 1);
+    Put(column, timeRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+    auto* cells = new wxBoxSizer(wxHORIZONTAL);
+    for (int channel = kChannels; channel >= 1; --channel)
+        BuildValueCell(cells, channel);
+    Put(column, cells, 0, wxALL | wxALIGN_CENTER, 0);
+    Put(viewSizer, column, 0, wxALL | wxALIGN_CENTER, 0);
+    AttachSizer(valueViewPanel, viewSizer, true);
+}
+
+void ScopeCanvas::BuildValueCell(wxBoxSizer* cells, int channel)
+{
+    const ControlKey cellKeys[kChannels] = {
+        {ID_BIT1_PANEL, _T("ID_BIT1_PANEL")}, {ID_BIT2_PANEL, _T("ID_BIT2_PANEL")},
+        {ID_BIT3_PANEL, _T("ID_BIT3_PANEL")}, {ID_BIT4_PANEL, _T("ID_BIT4_PANEL")},
+        {ID_BIT5_PANEL, _T("ID_BIT5_PANEL")}, {ID_BIT6_PANEL, _T("ID_BIT6_PANEL")},
+        {ID_BIT7_PANEL, _T("ID_BIT7_PANEL")}, {ID_BIT8_PANEL, _T("ID_BIT8_PANEL")},
+    };
+    const ControlKey numberKeys[kChannels] = {
+        {ID_STATICTEXT7, _T("ID_STATICTEXT7")},   {ID_STATICTEXT8, _T("ID_STATICTEXT8")},
+        {ID_STATICTEXT9, _T("ID_STATICTEXT9")},   {ID_STATICTEXT10, _T("ID_STATICTEXT10")},
+        {ID_STATICTEXT11, _T("ID_STATICTEXT11")}, {ID_STATICTEXT12, _T("ID_STATICTEXT12")},
+        {ID_STATICTEXT13, _T("ID_STATICTEXT13")}, {ID_STATICTEXT14, _T("ID_STATICTEXT14")},
+    };
+    const ControlKey swatchKeys[kChannels] = {
+        {ID_BIT1, _T("ID_BIT1")}, {ID_BIT2, _T("ID_BIT2")}, {ID_BIT3, _T("ID_BIT3")}, {ID_BIT4, _T("ID_BIT4")},
+        {ID_BIT5, _T("ID_BIT5")}, {ID_BIT6, _T("ID_BIT6")}, {ID_BIT7, _T("ID_BIT7")}, {ID_BIT8, _T("ID_BIT8")},
+    };
+
+    const int i = channel - 1;
+    const bool highest = channel == kChannels;
+    valueCells[i] = NewPanel(valueViewPanel, cellKeys[i], wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    auto* cellSizer = new wxBoxSizer(wxVERTICAL);
+    channelNumbers[i] = NewText(valueCells[i], numberKeys[i], wxGetTranslation(wxString::Format("%d", channel)),
+                                highest ? wxALIGN_CENTRE | wxST_NO_AUTORESIZE : 0);
+    swatches[i] = NewPanel(valueCells[i], swatchKeys[i], wxSIMPLE_BORDER | wxTAB_TRAVERSAL, wxSize(8, 12));
+    Put(cellSizer, channelNumbers[i], 0, highest ? wxALL | wxEXPAND | wxALIGN_CENTER : wxALL | wxALIGN_CENTER, 1);
+    Put(cellSizer, swatches[i], 0, wxALL | wxALIGN_CENTER, 2);
+    AttachSizer(valueCells[i], cellSizer, true);
+    Put(cells, valueCells[i], 0, wxRIGHT | wxTOP | wxBOTTOM | wxALIGN_CENTER, 1);
+}
+
+void ScopeCanvas::BuildMeasurePanel()
+{
+    measurePanel = NewPanel(titlePanel, {ID_MESUREPANEL, _T("ID_MESUREPANEL")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL,
+                            wxSize(171, 48));
+    const long valueStyle = wxALIGN_RIGHT | wxST_NO_AUTORESIZE;
+    auto* measureSizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* labelColumn = new wxBoxSizer(wxVERTICAL);
+    measureLabel = NewText(measurePanel, {ID_STATICTEXT2, _T("ID_STATICTEXT2")}, _(wxT("時\n間\n巾")));
+    Put(labelColumn, measureLabel, 0, wxALL | wxALIGN_CENTER, 2);
+    Put(measureSizer, labelColumn, 0, wxALL | wxALIGN_CENTER, 1);
+
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    fromSwatch = NewPanel(measurePanel, {ID_FROM_COLOR, _T("ID_FROM_COLOR")}, wxTAB_TRAVERSAL, wxSize(12, 12));
+    fromLabel = NewText(measurePanel, {ID_STATICTEXT3, _T("ID_STATICTEXT3")}, _(wxT("FROM:")));
+    spanFromText =
+        NewText(measurePanel, {ID_SPANFROM, _T("ID_SPANFROM")}, _(wxT("from")), valueStyle, wxSize(64, 14));
+    Put(rows, MeasureRow(fromSwatch, fromLabel, spanFromText, 0, 2), 1, wxALL | wxALIGN_CENTER, 0);
+    toSwatch = NewPanel(measurePanel, {ID_TO_COLOR, _T("ID_TO_COLOR")}, wxTAB_TRAVERSAL, wxSize(12, 12));
+    toLabel = NewText(measurePanel, {ID_STATICTEXT4, _T("ID_STATICTEXT4")}, _(wxT("TO:")));
+    spanToText = NewText(measurePanel, {ID_SPANTO, _T("ID_SPANTO")}, _(wxT("to")), valueStyle);
+    Put(rows, MeasureRow(toSwatch, toLabel, spanToText, 1, 2), 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+    spanSwatch = NewPanel(measurePanel, {ID_SPAN_COLOR, _T("ID_SPAN_COLOR")}, wxTAB_TRAVERSAL, wxSize(12, 12));
+    spanLabel = NewText(measurePanel, {ID_STATICTEXT5, _T("ID_STATICTEXT5")}, _(wxT("計測値:")));
+    spanText = NewText(measurePanel, {ID_SPAN, _T("ID_SPAN")}, _(wxT("mesured")), valueStyle);
+    for (wxWindow* value : {spanFromText, spanToText, spanText})
+        KeepLegible(value, {kWidestDuration});
+    Put(rows, MeasureRow(spanSwatch, spanLabel, spanText, 1, 0), 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
+    Put(measureSizer, rows, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER, 0);
+    AttachSizer(measurePanel, measureSizer, false);
+}
+
+void ScopeCanvas::BindOn(wxWindow* control, wxEventType type, wxObjectEventFunction handler)
+{
+    control->Connect(control->GetId(), type, handler, nullptr, this);
+}
+
+void ScopeCanvas::BindHandlers()
+{
+    Connect(ID_BUTTON2, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(ScopeCanvas::OnNotesButton));
+    for (wxCheckBox* box : enableBoxes)
+        Connect(box->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED, wxCommandEventHandler(ScopeCanvas::OnEnableCheck));
+    Connect(ID_BUTTON1, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(ScopeCanvas::OnCaptureButton));
+
+    const std::pair<wxEventType, wxObjectEventFunction> plotEvents[] = {
+        {wxEVT_PAINT, wxPaintEventHandler(ScopeCanvas::OnScopePaint)},
+        {wxEVT_LEFT_DOWN, wxMouseEventHandler(ScopeCanvas::OnScopeLeftDown)},
+        {wxEVT_LEFT_UP, wxMouseEventHandler(ScopeCanvas::OnScopeLeftUp)},
+        {wxEVT_LEFT_DCLICK, wxMouseEventHandler(ScopeCanvas::OnScopeLeftDClick)},
+        {wxEVT_RIGHT_DOWN, wxMouseEventHandler(ScopeCanvas::OnScopeRightDown)},
+        {wxEVT_RIGHT_UP, wxMouseEventHandler(ScopeCanvas::OnScopeRightUp)},
+        {wxEVT_MOTION, wxMouseEventHandler(ScopeCanvas::OnScopeMotion)},
+        {wxEVT_LEAVE_WINDOW, wxMouseEventHandler(ScopeCanvas::OnScopeLeave)},
+        {wxEVT_MOUSEWHEEL, wxMouseEventHandler(ScopeCanvas::OnScopeWheel)},
+    };
+    for (const auto& [type, handler] : plotEvents)
+        BindOn(scopePanel, type, handler);
+    Connect(ID_SETTING, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(ScopeCanvas::OnSettingSelect));
+
+    const std::pair<wxEventType, wxObjectEventFunction> summaryEvents[] = {
+        {wxEVT_PAINT, wxPaintEventHandler(ScopeCanvas::OnSummaryPaint)},
+        {wxEVT_LEFT_DOWN, wxMouseEventHandler(ScopeCanvas::OnSummaryLeftDown)},
+        {wxEVT_LEFT_UP, wxMouseEventHandler(ScopeCanvas::OnSummaryLeftUp)},
+        {wxEVT_RIGHT_DOWN, wxMouseEventHandler(ScopeCanvas::OnSummaryRightDown)},
+        {wxEVT_RIGHT_UP, wxMouseEventHandler(ScopeCanvas::OnSummaryRightUp)},
+        {wxEVT_MOTION, wxMouseEventHandler(ScopeCanvas::OnSummaryMotion)},
+        {wxEVT_ENTER_WINDOW, wxMouseEventHandler(ScopeCanvas::OnSummaryEnter)},
+        {wxEVT_LEAVE_WINDOW, wxMouseEventHandler(ScopeCanvas::OnSummaryLeave)},
+        {wxEVT_MOUSEWHEEL, wxMouseEventHandler(ScopeCanvas::OnSummaryWheel)},
+    };
+    for (const auto& [type, handler] : summaryEvents)
+        BindOn(summaryGraph, type, handler);
+
+    const wxObjectEventFunction focusPlot = wxMouseEventHandler(ScopeCanvas::OnEnterFocusScope);
+    const wxObjectEventFunction toggleWidth = wxMouseEventHandler(ScopeCanvas::ToggleFrameWidth);
+    BindOn(titleFrame, wxEVT_ENTER_WINDOW, focusPlot);
+    BindOn(measurePanel, wxEVT_ENTER_WINDOW, focusPlot);
+    BindOn(logMsgEnable, wxEVT_LEFT_DOWN, wxMouseEventHandler(ScopeCanvas::OnLogMsgToggle));
+    BindOn(titlePanel, wxEVT_ENTER_WINDOW, focusPlot);
+    Connect(wxEVT_ENTER_WINDOW, focusPlot);
+    BindOn(scopePanel, wxEVT_SIZE, wxSizeEventHandler(ScopeCanvas::OnScopeSize));
+    BindOn(titlePanel, wxEVT_LEFT_DCLICK, toggleWidth);
+    BindOn(titleText, wxEVT_ENTER_WINDOW, focusPlot);
+    BindOn(titleText, wxEVT_LEFT_DCLICK, toggleWidth);
+    BindOn(copyrightsText, wxEVT_ENTER_WINDOW, focusPlot);
+    BindOn(copyrightsText, wxEVT_LEFT_DCLICK, toggleWidth);
+    BindOn(measurePanel, wxEVT_LEFT_DCLICK, toggleWidth);
+    BindOn(spanFromText, wxEVT_LEFT_DCLICK, toggleWidth);
+    BindOn(spanToText, wxEVT_LEFT_DCLICK, toggleWidth);
+    BindOn(spanText, wxEVT_LEFT_DCLICK, toggleWidth);
+}
+
+void ScopeCanvas::NameSettings()
+{
+    ScopeBuff& buff = *wxGetApp().scopeBuff;
+    for (int i = 0; i < ScopeBuff::kSettings; ++i) {
+        wxString& name = buff.params[i].SetName;
+        if (name.empty())
+            name = wxString::Format(_(wxT("設定%d")), i + 1);
+        settingChoice->Append(name);
+    }
+    settingChoice->SetSelection(0);
+}
+
+// ---- view operations -------------------------------------------------------
+
+ScopeDrawParam& ScopeCanvas::Current() const
+{
+    return wxGetApp().scopeBuff->Current();
+}
+
+int ScopeCanvas::Span() const
+{
+    const ScopeDrawParam& p = Current();
+    return p.samplesPerDiv * p.gridDevide;
+}
+
+int ScopeCanvas::PointerXOnPlot() const
+{
+    return wxGetMousePosition().x - scopePanel->GetScreenPosition().x;
+}
+
+void ScopeCanvas::FocusPlot()
+{
+    scopePanel->SetFocus();
+}
+
+void ScopeCanvas::ResizeDrawing()
+{
+    const wxSize plot = scopePanel->GetClientSize();
+    const wxSize summary = summaryGraph->GetClientSize();
+    drawing.SetLayout(plot.x, plot.y, summary.x, summary.y);
+}
+
+void ScopeCanvas::SyncFrameDivisionRadio()
+{
+    if (auto* frame = dynamic_cast<TavrolinFrame*>(GetParent()))
+        frame->SyncDivisionRadio(Current().gridDevide);
+}
+
+void ScopeCanvas::EditChannelNotes()
+{
+    if (captureDialog->IsShown())
+        return;
+    ScopeDrawParam& p = Current();
+    BitNoteDlg dialog(this, -1);
+    dialog.Load(p.hardMask, p.bitMask, p.bitNote);
+    if (dialog.ShowModal() == 0)
+        return;
+    dialog.Save(&p.bitMask, p.bitNote);
+    UpdateChannelControls(p);
+    UpdateCursorAtPixel(showCursorValue, showCursorLine, 0);
+    RefreshSummary(-1);
+    Redraw(false);
+}
+
+void ScopeCanvas::UpdateChannelControls(const ScopeDrawParam& setting)
+{
+    bool visibilityChanged = false;
+    for (int i = 0; i < kChannels; ++i) {
+        const unsigned bit = 1u << i;
+        enableBoxes[i]->SetValue((setting.bitMask & bit) != 0);
+        enableBoxes[i]->SetClientData(reinterpret_cast<void*>(static_cast<wxIntPtr>(i)));
+        noteTexts[i]->ChangeValue(setting.bitNote[i]);
+        visibilityChanged |= noteTexts[i]->Show((setting.hardMask & setting.bitMask & bit) != 0);
+    }
+    if (visibilityChanged)
+        notePanel->Layout();
+}
+
+void ScopeCanvas::EnableSettingInputs(bool enable)
+{
+    for (wxCheckBox* box : enableBoxes)
+        box->Enable(enable);
+    settingChoice->Enable(enable);
+}
+
+void ScopeCanvas::UpdateCursorAtPixel(bool showValue, bool showLine, int x)
+{
+    UpdateCursorValue(showValue, showLine, drawing.XToSample(x, true, Current()));
+}
+
+void ScopeCanvas::UpdateCursor(int sample)
+{
+    UpdateCursorValue(showCursorValue, showCursorLine, sample);
+    drawing.DrawCursorLayer(showCursorLine, Current());
+    scopePanel->Refresh();
+    RefreshSummaryIfFull(false);
+}
+
+void ScopeCanvas::UpdateCursorValue(bool showValue, bool showLine, int sample)
+{
+    const ScopeDrawParam& p = Current();
+    if (showValue && sample >= 0 && sample < p.dataLength) {
+        const unsigned value = p.GetData()[sample];
+        cursorTimeText->SetLabel(drawing.FormatDuration(sample, p));
+        for (int i = 0; i < kChannels; ++i) {
+            const unsigned bit = 1u << i;
+            const wxChar* name = !(p.bitMask & bit) ? wxT("LIGHT GREY")
+                                 : (value & bit)    ? wxT("SPRING GREEN")
+                                                    : wxT("DARK TURQUOISE");
+            swatches[i]->SetBackgroundColour(colourDatabase.Find(name));
+        }
+    } else {
+        cursorTimeText->SetLabel(wxT("---"));
+    }
+    drawing.SetCursor(showLine ? sample : -1);
+    ShowInRow(valueViewPanel, showValue, titlePanel);
+    valueViewPanel->Refresh();
+}
+
+void ScopeCanvas::UpdateMeasure(bool show)
+{
+    ScopeDrawParam& p = Current();
+    ShowInRow(measurePanel, show, titlePanel);
+    drawing.ShowSpanValues(show, p, spanFromText, spanToText, spanText);
+    drawing.DrawCursorLayer(show, p);
+    if (show) {
+        measurePanel->Refresh();
+        scopePanel->Refresh();
+    } else {
+        scopePanel->Refresh(false);
+    }
+    RefreshSummaryIfFull(false);
+}
+
+void ScopeCanvas::RefreshSummary(int channel)
+{
+    drawing.DrawSummary(channel);
+    drawing.DrawSummaryMarkers();
+    summaryGraph->Refresh();
+}
+
+void ScopeCanvas::UpdateScaleLabels(bool fast)
+{
+    ScopeDrawParam& p = Current();
+    samplePeriodText->SetLabel(drawing.FormatScaleTime(p.samplePeriodNs));
+    // The product outgrows 32 bits at the slowest period.
+    timeScaleText->SetLabel(drawing.FormatScaleTime(static_cast<double>(p.samplesPerDiv) * p.samplePeriodNs));
+    UpdateChannelControls(p);
+    drawing.DrawWaveArea(fast);
+    drawing.DrawCursors(p);
+    scopePanel->Refresh();
+    RefreshSummaryIfFull(fast);
+}
+
+void ScopeCanvas::Redraw(bool fast)
+{
+    drawing.DrawWaveArea(fast);
+    drawing.DrawCursors(Current());
+    RefreshSummaryIfFull(fast);
+    scopePanel->Refresh();
+}
+
+void ScopeCanvas::OnTick()
+{
+    if (!dragScrolling)
+        return;
+    if (++tickCount > kFullRedrawTicks) {
+        Redraw(false);
+        tickCount = 0;
+    }
+}
+
+void ScopeCanvas::RefreshSummaryIfFull(bool fast)
+{
+    if (fast)
+        return;
+    drawing.DrawSummaryMarkers();
+    summaryGraph->Refresh();
+}
+
+void ScopeCanvas::ShowSettingInfo()
+{
+    const ScopeDrawParam& p = Current();
+    settingChoice->SetStringSelection(p.SetName);
+    // User texts: an ampersand is shown, not taken as a mnemonic.
+    comPortText->SetLabelText(p.ComPort);
+    descriptionText->SetLabelText(p.Description);
+}
+
+void ScopeCanvas::OpenCaptureDialog()
+{
+    EnableSettingInputs(false);
+    captureDialog->LoadFromSetting(Current());
+    captureDialog->Show(true);
+}
+
+void ScopeCanvas::ApplyZoomStep(int index, int anchor, int relX, bool mayRunPastEnd)
+{
+    ScopeDrawParam& p = Current();
+    p.SetZoomIndex(index);
+    // The anchor sample stays under the pointer.
+    const int offset = drawing.XToSample(relX, false, p);
+    p.firstSample = p.ClampStart(anchor - offset, mayRunPastEnd ? 0 : Span());
+    UpdateScaleLabels(false);
+    UpdateCursor(anchor);
+    UpdateMeasure(measureMode);
+}
+
+void ScopeCanvas::ZoomIn()
+{
+    const int relX = PointerXOnPlot();
+    const int anchor = drawing.GetCursor();
+    const ScopeDrawParam& p = Current();
+    if (p.axisXindex <= 0)
+        return;
+    ApplyZoomStep(p.axisXindex - 1, anchor, relX, true);
+}
+
+void ScopeCanvas::ZoomOut()
+{
+    const int relX = PointerXOnPlot();
+    const int anchor = drawing.GetCursor();
+    const ScopeDrawParam& p = Current();
+    if (p.axisXindex >= p.GetZoomStepCount() - 1 || Span() >= p.dataLength)
+        return;
+    ApplyZoomStep(p.axisXindex + 1, anchor, relX, false);
+}
+
+void ScopeCanvas::ScrollLeftDivs(double divisions)
+{
+    ScrollLeftSamples(SamplesForDivisions(divisions));
+}
+
+void ScopeCanvas::ScrollRightDivs(double divisions)
+{
+    ScrollRightSamples(SamplesForDivisions(divisions));
+}
+
+int ScopeCanvas::SamplesForDivisions(double divisions) const
+{
+    double samples = Current().samplesPerDiv * divisions;
+    if (samples < 1.0)
+        samples = 1.1;
+    return static_cast<int>(samples);
+}
+
+void ScopeCanvas::ScrollLeftSamples(int samples)
+{
+    const int relX = PointerXOnPlot();
+    ScopeDrawParam& p = Current();
+    samples = std::max(samples, 1);
+    if (p.firstSample <= 0)
+        return;
+    p.firstSample = samples < p.firstSample ? p.firstSample - samples : 0;
+    AfterScroll(relX);
+}
+
+void ScopeCanvas::ScrollRightSamples(int samples)
+{
+    const int relX = PointerXOnPlot();
+    ScopeDrawParam& p = Current();
+    samples = std::max(samples, 1);
+    const int lastStart = p.dataLength - Span(); // the last sample at the right edge
+    if (p.firstSample >= lastStart)
+        return;
+    p.firstSample = std::max(std::min(p.firstSample + samples, lastStart), 0);
+    AfterScroll(relX);
+}
+
+void ScopeCanvas::AfterScroll(int relX)
+{
+    Redraw(false);
+    UpdateCursorAtPixel(showCursorValue, showCursorLine, relX);
+    UpdateMeasure(true);
+}
+
+void ScopeCanvas::SetDivisions(int divisions)
+{
+    Current().gridDevide = divisions;
+    Redraw(false);
+}
+
+void ScopeCanvas::SetShowCursorLine(bool show)
+{
+    showCursorLine = show;
+    UpdateCursor(-1);
+}
+
+void ScopeCanvas::SetShowCursorValue(bool show)
+{
+    showCursorValue = show;
+    UpdateCursor(-1);
+}
+
+void ScopeCanvas::SetMeasureMode(bool on)
+{
+    measureMode = on;
+    if (!on) {
+        drawing.fromSample = -1;
+        drawing.toSample = -1;
+    }
+    UpdateMeasure(on);
+    RefreshSummaryIfFull(false);
+}
+
+void ScopeCanvas::ToggleFrameWidth(wxMouseEvent&)
+{
+    wxWindow* frame = GetParent();
+    const wxSize display = wxGetDisplaySize();
+    const wxRect current(frame->GetPosition(), frame->GetSize());
+    wxRect target = savedFrameRect;
+    if (display.x > current.width) {
+        savedFrameRect = current;
+        target = wxRect(0, current.y, display.x, current.height);
+    }
+    frame->SetSize(target.width, target.height);
+    frame->Move(target.x, target.y, wxSIZE_ALLOW_MINUS_ONE);
+    FocusPlot();
+}
+
+// ---- event handlers -----------------------------------------------------------
+
+void ScopeCanvas::OnNotesButton(wxCommandEvent&)
+{
+    EditChannelNotes();
+    FocusPlot();
+}
+
+void ScopeCanvas::OnCaptureButton(wxCommandEvent&)
+{
+    OpenCaptureDialog();
+    FocusPlot();
+}
+
+void ScopeCanvas::OnEnableCheck(wxCommandEvent& event)
+{
+    auto* box = static_cast<wxCheckBox*>(event.GetEventObject());
+    const int channel = static_cast<int>(reinterpret_cast<wxIntPtr>(box->GetClientData()));
+    ScopeDrawParam& p = Current();
+    const unsigned bit = 1u << channel;
+    if (box->GetValue())
+        p.bitMask |= bit;
+    else
+        p.bitMask &= ~bit;
+    UpdateChannelControls(p);
+    RefreshSummary(channel);
+    Redraw(false);
+}
+
+void ScopeCanvas::OnSettingSelect(wxCommandEvent&)
+{
+    wxGetApp().scopeBuff->current = settingChoice->GetSelection();
+    ResizeDrawing();
+    SyncFrameDivisionRadio();
+    UpdateScaleLabels(false);
+    RefreshSummary(-1);
+    ShowSettingInfo();
+}
+
+void ScopeCanvas::OnLogMsgToggle(wxMouseEvent&)
+{
+    logMsg->Show(!logMsg->IsShown());
+    titlePanel->Layout();
+}
+
+void ScopeCanvas::OnEnterFocusScope(wxMouseEvent&)
+{
+    FocusPlot();
+}
+
+void ScopeCanvas::OnSummaryEnter(wxMouseEvent&)
+{
+    summaryGraph->SetFocus();
+}
+
+void ScopeCanvas::OnScopePaint(wxPaintEvent&)
+{
+    wxPaintDC dc(scopePanel);
+    // The main panel's size covers the plot whatever its own size.
+    plotCompositor.Compose(dc, GetSize(), drawing.GetWaveDC(), drawing.GetCursorMaskDC(), drawing.GetCursorDC());
+}
+
+void ScopeCanvas::OnSummaryPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(summaryGraph);
+    summaryCompositor.Compose(dc, dc.GetSize(), drawing.GetSummaryDC(), drawing.GetSummaryMaskDC(),
+                              drawing.GetSummaryMarkDC());
+}
+
+void ScopeCanvas::OnScopeSize(wxSizeEvent& event)
+{
+    const wxSize size = event.GetSize();
+    drawing.SetLayout(size.x, size.y, -1, -1);
+    UpdateScaleLabels(false);
+    drawing.DrawCursors(Current());
+    RefreshSummary(-1);
+    Refresh();
+}
+
+void ScopeCanvas::PressOnPlot(const wxMouseEvent& event)
+{
+    lastMouse = event.GetPosition();
+    lastMouse.x = drawing.ClampToPlotX(lastMouse.x);
+    sampleAtDown = drawing.XToSample(lastMouse.x, true, Current());
+}
+
+int& ScopeCanvas::PressedMarker(bool from)
+{
+    return from ? drawing.fromSample : drawing.toSample;
+}
+
+void ScopeCanvas::OnScopeLeftDown(wxMouseEvent& event)
+{
+    PressOnPlot(event);
+    firstAtDown = Current().firstSample;
+    if (!event.ControlDown()) {
+        SetCursor(wxCursor(wxCURSOR_HAND));
+        dragScrolling = true;
+    } else if (measureMode) {
+        draggingMarker = true;
+        draggingFrom = true;
+        drawing.fromSample = sampleAtDown;
+        Redraw(false);
+        UpdateMeasure(measureMode);
+    }
+    UpdateCursorAtPixel(showCursorValue, showCursorLine, lastMouse.x);
+}
+
+void ScopeCanvas::OnScopeRightDown(wxMouseEvent& event)
+{
+    draggingFrom = false;
+    PressOnPlot(event);
+    if (measureMode) {
+        draggingMarker = true;
+        PressedMarker(!event.ControlDown()) = sampleAtDown;
+        UpdateMeasure(measureMode);
+    }
+    UpdateCursorAtPixel(showCursorValue, showCursorLine, lastMouse.x);
+}
+
+void ScopeCanvas::EndDrag()
+{
+    SetCursor(wxCursor(wxCURSOR_ARROW));
+    dragScrolling = false;
+    draggingMarker = false;
+    Redraw(false);
+}
+
+void ScopeCanvas::OnScopeLeftUp(wxMouseEvent&)
+{
+    EndDrag();
+}
+
+void ScopeCanvas::OnScopeLeave(wxMouseEvent&)
+{
+    EndDrag();
+    FocusPlot();
+}
+
+void ScopeCanvas::OnScopeRightUp(wxMouseEvent&)
+{
+    draggingMarker = false;
+}
+
+void ScopeCanvas::OnScopeLeftDClick(wxMouseEvent& event)
+{
+    ToggleFrameWidth(event);
+}
+
+void ScopeCanvas::OnScopeMotion(wxMouseEvent& event)
+{
+    ScopeDrawParam& p = Current();
+    const int x = drawing.ClampToPlotX(event.GetX());
+    const int sample = drawing.XToSample(x, true, p);
+    if (draggingMarker) {
+        PressedMarker(draggingFrom) = sample;
+        UpdateMeasure(measureMode);
+    } else if (dragScrolling) {
+        // Dragging to the right brings earlier samples into view.
+        const int moved = drawing.PixelsToSamples(x - lastMouse.x, p);
+        p.firstSample = p.ClampStart(firstAtDown - moved, Span());
+        Redraw(true);
+    }
+    UpdateCursor(sample);
+    FocusPlot();
+}
+
+void ScopeCanvas::OnScopeWheel(wxMouseEvent& event)
+{
+    lastMouse = event.GetPosition();
+    ZoomByWheel(event.GetWheelRotation());
+}
+
+void ScopeCanvas::ZoomByWheel(int rotation)
+{
+    if (rotation > 0)
+        ZoomIn();
+    else
+        ZoomOut();
+}
+
+int ScopeCanvas::SummaryViewStart(int sample) const
+{
+    // Centred on the sample; unlike ClampStart it may end on the last sample.
+    const ScopeDrawParam& p = Current();
+    const int span = Span();
+    int start = sample - span / 2;
+    if (start + span > p.dataLength)
+        start = p.dataLength - span;
+    return std::max(start, 0);
+}
+
+void ScopeCanvas::OnSummaryMotion(wxMouseEvent& event)
+{
+    ScopeDrawParam& p = Current();
+    const int sample = drawing.SummaryXToSample(drawing.ClampToSummaryX(event.GetX()), p);
+    const int start = SummaryViewStart(sample);
+    if (draggingMarker) {
+        PressedMarker(draggingFrom) = sample;
+        p.firstSample = start;
+        Redraw(true);
+        UpdateCursorValue(showCursorValue, showCursorLine, sample);
+        UpdateMeasure(measureMode);
+        return;
+    }
+    if (dragScrolling) {
+        p.firstSample = start;
+        Redraw(true);
+    }
+    UpdateCursor(sample);
+}
+
+void ScopeCanvas::OnSummaryLeftDown(wxMouseEvent& event)
+{
+    ScopeDrawParam& p = Current();
+    lastMouse = event.GetPosition();
+    const int sample = drawing.SummaryXToSample(event.GetX(), p);
+    const int span = Span();
+    const int start = p.ClampStart(sample - span / 2, span);
+    if (event.ControlDown()) {
+        if (!measureMode)
+            return;
+        draggingMarker = true;
+        draggingFrom = true;
+        drawing.fromSample = sample;
+        p.firstSample = start;
+        UpdateCursor(sample);
+        UpdateMeasure(measureMode);
+        Redraw(false);
+        return;
+    }
+    SetCursor(wxCursor(wxCURSOR_HAND));
+    p.firstSample = start;
+    UpdateCursor(sample);
+    UpdateMeasure(measureMode);
+    Redraw(dragScrolling);
+    dragScrolling = true;
+}
+
+void ScopeCanvas::OnSummaryRightDown(wxMouseEvent& event)
+{
+    ScopeDrawParam& p = Current();
+    draggingFrom = false;
+    lastMouse = event.GetPosition();
+    const int sample = drawing.SummaryXToSample(event.GetX(), p);
+    if (measureMode) {
+        draggingMarker = true;
+        PressedMarker(!event.ControlDown()) = sample;
+        p.firstSample = SummaryViewStart(sample);
+        UpdateMeasure(measureMode);
+        Redraw(dragScrolling);
+    }
+    UpdateCursor(sample);
+}
+
+void ScopeCanvas::OnSummaryLeftUp(wxMouseEvent&)
+{
+    EndDrag();
+}
+
+void ScopeCanvas::OnSummaryRightUp(wxMouseEvent&)
+{
+    draggingMarker = false;
+}
+
+void ScopeCanvas::OnSummaryLeave(wxMouseEvent&)
+{
+    EndDrag();
+}
+
+void ScopeCanvas::OnSummaryWheel(wxMouseEvent& event)
+{
+    ScopeDrawParam& p = Current();
+    const int span = Span();
+    lastMouse = event.GetPosition();
+    const int sample = drawing.SummaryXToSample(event.GetX(), p);
+    p.firstSample = p.ClampStart(sample - span / 2, span);
+    const int stepBefore = p.axisXindex;
+    ZoomByWheel(event.GetWheelRotation());
+    // At the last zoom step nothing was redrawn; show the centred view now.
+    if (p.axisXindex == stepBefore)
+        Redraw(false);
+}
