@@ -158,6 +158,7 @@ void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels)
 {
     constexpr int kLabelSlack = 2;
     wxSize needed = control->GetMinSize();
+    needed.IncTo(control->GetBestSize());
     for (const wxString& label : labels)
         needed.IncTo(control->GetTextExtent(label) + control->GetWindowBorderSize() + wxSize(kLabelSlack, 0));
     control->SetMinSize(needed);

@@ -4,6 +4,7 @@
 #include "core/TavrolinApp.h"
 #include "view/ScopeCanvas.h"
 
+#include <wx/accel.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -11,7 +12,9 @@
 #include <wx/statusbr.h>
 #include <wx/thread.h>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 // Allocated once at start-up, in menu order with each submenu after its items.
 const long TavrolinFrame::ID_SCOPECANVAS = wxNewId();
@@ -54,12 +57,9 @@ namespace {
 constexpr int kTimerPeriodMs = 50;
 constexpr int kCloseWaitMs = 100; // longer than the receive thread's longest pass
 
-wxMenuItem* AppendItem(wxMenu* menu, long id, const wxString& label, const wxString& help = wxEmptyString,
-                       wxItemKind kind = wxITEM_NORMAL)
+bool IsArrowKey(int keyCode)
 {
-    auto* item = new wxMenuItem(menu, id, label, help, kind);
-    menu->Append(item);
-    return item;
+    return keyCode == WXK_LEFT || keyCode == WXK_RIGHT || keyCode == WXK_UP || keyCode == WXK_DOWN;
 }
 
 } // namespace
@@ -136,6 +136,26 @@ void TavrolinFrame::BuildMenuBar()
     menuBar->Append(BuildViewMenu(), _(wxT("&View")));
     menuBar->Append(BuildHelpMenu(), _(wxT("&Help")));
     SetMenuBar(menuBar);
+    AddPlainArrowAccelerators();
+}
+
+// GTK does not take a plain arrow key as a menu accelerator (it drops it from
+// the item), so the frame's own accelerator table carries those keys.
+void TavrolinFrame::AddPlainArrowAccelerators()
+{
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(plainArrowKeys.size()), plainArrowKeys.data()));
+    plainArrowKeys.clear();
+}
+
+wxMenuItem* TavrolinFrame::AppendItem(wxMenu* menu, long id, const wxString& label, const wxString& help,
+                                      wxItemKind kind)
+{
+    const std::unique_ptr<wxAcceleratorEntry> accel(wxAcceleratorEntry::Create(label));
+    if (accel && accel->GetFlags() == wxACCEL_NORMAL && IsArrowKey(accel->GetKeyCode()))
+        plainArrowKeys.emplace_back(wxACCEL_NORMAL, accel->GetKeyCode(), id);
+    auto* item = new wxMenuItem(menu, id, label, help, kind);
+    menu->Append(item);
+    return item;
 }
 
 wxMenu* TavrolinFrame::BuildFileMenu()

@@ -1,8 +1,11 @@
 #ifndef TAVROLIN_VIEW_TAVROLINFRAME_H
 #define TAVROLIN_VIEW_TAVROLINFRAME_H
 
+#include <wx/accel.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
+
+#include <vector>
 
 class ScopeCanvas;
 class wxMenuItem;
@@ -65,8 +68,13 @@ public:
     static const long ID_TIMER1;
 
 private:
+    std::vector<wxAcceleratorEntry> plainArrowKeys;
+
     void LoadIcon();
     void BuildMenuBar();
+    void AddPlainArrowAccelerators();
+    wxMenuItem* AppendItem(wxMenu* menu, long id, const wxString& label, const wxString& help = wxEmptyString,
+                           wxItemKind kind = wxITEM_NORMAL);
     wxMenu* BuildFileMenu();
     wxMenu* BuildCaptureMenu();
     wxMenu* BuildViewMenu();
