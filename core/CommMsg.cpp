@@ -1,5 +1,9 @@
 #include "core/CommMsg.h"
 
+#include "core/CommMsgDoCommand.h"
+#include "core/CommandDialog.h"
+#include "core/ScopeDrawParam.h"
+
 namespace {
 
 // The first payload byte of the check, the condition query and the data request.
@@ -42,6 +46,65 @@ int CommMsg::MakeDataRequestPacket(int address, int length)
 bool CommMsg::SendPacket()
 {
     return Write(txBuf, txLen);
+}
+
+bool CommMsg::StartCheck(const wxString& portName, int baudRate, CommandDialog* dialog, ScopeCanvas* canvas)
+{
+    if (lastCommand)
+        return false;
+    return Launch(
+        new CommMsgDoCommand(this, CommMsgDoCommand::kPortCheck, portName, baudRate, nullptr, dialog, canvas));
+}
+
+bool CommMsg::StartCapture(const wxString& portName, int baudRate, ScopeDrawParam* param, CommandDialog* dialog,
+                           ScopeCanvas* canvas)
+{
+    if (lastCommand)
+        return false;
+    // The setting's own masks stay as the dialog's handlers keep them; only the notes are stored here.
+    std::uint8_t collected = 0;
+    std::uint8_t triggered = 0;
+    std::uint8_t levels = 0;
+    dialog->ReadChannels(collected, triggered, levels, param->bitNote);
+    auto* command =
+        new CommMsgDoCommand(this, CommMsgDoCommand::kCapture, portName, baudRate, param, dialog, canvas);
+    command->captureMask = param->hardMask & collected & triggered;
+    command->capturePattern = levels;
+    command->capturePeriodNs = dialog->GetSamplingPeriod();
+    return Launch(command);
+}
+
+void CommMsg::RequestStop()
+{
+    if (lastCommand)
+        lastCommand->stopRequested = true;
+}
+
+void CommMsg::ReleaseCommand()
+{
+    if (!lastCommand)
+        return;
+    lastCommand->Wait(wxTHREAD_WAIT_BLOCK);
+    delete lastCommand;
+    lastCommand = nullptr;
+}
+
+void CommMsg::StopCommand()
+{
+    RequestStop();
+    ReleaseCommand();
+}
+
+// A command whose thread the toolkit cannot make or start is dropped at once;
+// the caller sees it refused, as it would see a running command.
+bool CommMsg::Launch(CommMsgDoCommand* command)
+{
+    if (command->Create() != wxTHREAD_NO_ERROR || command->Run() != wxTHREAD_NO_ERROR) {
+        delete command;
+        return false;
+    }
+    lastCommand = command;
+    return true;
 }
 
 int CommMsg::PutFrame(unsigned char code, std::initializer_list<unsigned char> payload)

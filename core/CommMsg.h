@@ -7,10 +7,15 @@
 #include <initializer_list>
 
 class CommMsgDoCommand;
+class CommandDialog;
+class ScopeCanvas;
+class ScopeDrawParam;
 
 // The port object: the program's serial port with the device protocol's packet
-// buffers. One for the whole run; txLen, txBuf and rxBuf belong to the one
-// port command that runs at a time.
+// buffers and the starters of the port commands. One for the whole run;
+// txLen, txBuf and rxBuf belong to the one port command that runs at a time.
+// The starters, the stop and the release run on the GUI thread, the only one
+// that touches lastCommand.
 class CommMsg : public SerialPort {
 public:
     static constexpr int kTxBufSize = 2081;
@@ -33,12 +38,26 @@ public:
     // Writes the frame last built; a failed write closes the port.
     bool SendPacket();
 
+    // Start a port check or a capture on a thread of its own, unless a command
+    // runs already (false). The capture reads the dialog's channel rows and
+    // period now, on the GUI thread, and stores the rows' notes in `param`.
+    bool StartCheck(const wxString& portName, int baudRate, CommandDialog* dialog, ScopeCanvas* canvas);
+    bool StartCapture(const wxString& portName, int baudRate, ScopeDrawParam* param, CommandDialog* dialog,
+                      ScopeCanvas* canvas);
+    // Asks the running command, if any, to stop; it ends in its own time.
+    void RequestStop();
+    // Waits for the command that has sent its end report and deletes it.
+    void ReleaseCommand();
+    // Stops the running command, if any, and waits for its end (at shutdown).
+    void StopCommand();
+
     std::int32_t txLen = 0;
     unsigned char txBuf[kTxBufSize] = {};
     unsigned char rxBuf[kRxBufSize] = {};
     CommMsgDoCommand* lastCommand = nullptr;
 
 private:
+    bool Launch(CommMsgDoCommand* command);
     int PutFrame(unsigned char code, std::initializer_list<unsigned char> payload);
 };
 

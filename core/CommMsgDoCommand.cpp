@@ -1,10 +1,127 @@
 #include "core/CommMsgDoCommand.h"
 
 #include "core/CommMsg.h"
+#include "core/CommandDialog.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
-CommMsgDoCommand::CommMsgDoCommand(CommMsg* port) : port(port) {}
+namespace {
+
+constexpr int kCheckAttempts = 10;
+constexpr int kCheckPolls = 10;         // about 110 ms for the answer to a check
+constexpr int kAcceptPolls = 50;        // about 510 ms for the capture to be accepted
+constexpr int kCompletionPolls = 48;    // about 490 ms per wait for the capture's end
+constexpr int kConditionPolls = 8;      // about 90 ms for the capture condition
+constexpr int kDataPolls = 50;          // about 510 ms for a data block
+constexpr unsigned kTriggeredWaits = 1000;
+constexpr unsigned kFreeRunningWaits = 100;
+constexpr int kBlockSize = 1024;
+constexpr int kBlockTries = 5;
+constexpr int kBetweenBlocksMs = 2;
+constexpr int kBeforeCaptureMs = 10;
+constexpr int kShownReplyBytes = 34; // of a data reply in the log
+constexpr int kPercent = 100;
+
+constexpr unsigned char kCheckAnswer = 0x21;
+constexpr unsigned char kCaptureReply = 0x23;
+constexpr unsigned char kConditionReply = 0x25;
+constexpr unsigned char kDataReply = 0x27;
+constexpr unsigned char kDeviceError = 0xFF;
+constexpr unsigned char kAccepted = 'O';
+constexpr unsigned char kEnded = 'E';
+
+// Offsets in a reply frame.
+constexpr int kStatusByte = 3;
+constexpr int kSampleCountHigh = 4;
+constexpr int kDeviceErrorCode = 4;
+constexpr int kByteCountHigh = 10;
+constexpr int kFailedBlockByte = 10;
+constexpr int kFailureCountByte = 11;
+constexpr int kSamplesStart = 8;
+
+enum CaptureError : std::uint8_t {
+    kUnknown = 0,
+    kNotStarted = 1,
+    kNotEnded = 2,
+    kNoCondition = 3,
+    kNoData = 4,
+    kStopped = 5,
+};
+
+wxString HexBytes(const unsigned char* bytes, std::uint32_t count)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    wxString text;
+    text.reserve(count * 4);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        text += '[';
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0F];
+        text += ']';
+    }
+    return text;
+}
+
+unsigned Big16(const unsigned char* bytes, int at)
+{
+    return bytes[at] * 256u + bytes[at + 1];
+}
+
+bool IsCaptureReply(int code, const unsigned char* reply, unsigned char status)
+{
+    return code == kCaptureReply && reply[kStatusByte] == status;
+}
+
+const wchar_t* DeviceErrorText(unsigned char error)
+{
+    static const wchar_t* const kTexts[] = {
+        L"[確認コマンドのコード異常]",
+        L"[確認コマンドの長さ異常]",
+        L"[このデバイスでは、指定の収集周期はサポートされていない]",
+        L"[収集開始コマンドの長さ異常]",
+        L"[ログ状態確認コマンドのコード異常]",
+        L"[ログ状態確認コマンドの長さ異常]",
+        L"[データ取得コマンドのコード異常]",
+        L"[データ取得コマンドの長さ異常]",
+    };
+    if (error < 0xF1 || error > 0xF8)
+        return L"";
+    return kTexts[error - 0xF1];
+}
+
+} // namespace
+
+CommMsgDoCommand::CommMsgDoCommand(CommMsg* port, int mode, const wxString& portName, int baudRate,
+                                   ScopeDrawParam* param, CommandDialog* dialog, ScopeCanvas* canvas)
+    : wxThread(wxTHREAD_JOINABLE), port(port), mode(mode), portName(portName.Clone()), baudRate(baudRate),
+      param(param), dialog(dialog), canvas(canvas), reportHandler(dialog ? dialog->ReportHandler() : nullptr)
+{
+}
+
+CommMsgDoCommand::~CommMsgDoCommand() = default;
+
+wxThread::ExitCode CommMsgDoCommand::Entry()
+{
+    port->Open(portName, baudRate);
+    const bool opened = port->IsOpen();
+    Log(dialog, wxString::Format(L"COMPORT OPEN: port=%s baud=%d", portName, baudRate) +
+                    (opened ? L" SUCCESS.\n" : L" FAILED.\n"));
+    if (opened) {
+        if (mode == kPortCheck) {
+            DoCheck(dialog);
+        } else if (DoCapture()) {
+            CommandReport refresh(CommandReport::Kind::ViewRefresh);
+            refresh.canvas = canvas;
+            Post(dialog, refresh);
+        }
+        port->Close();
+        Log(dialog, L"COMPORT CLOSED\n");
+    }
+    Request(CommandReport::Kind::End);
+    return 0;
+}
 
 int CommMsgDoCommand::WaitReply(std::uint32_t& length, int maxPolls)
 {
@@ -21,4 +138,257 @@ int CommMsgDoCommand::WaitReply(std::uint32_t& length, int maxPolls)
         if (stopRequested || ++polls > maxPolls)
             return 0;
     }
+}
+
+bool CommMsgDoCommand::DoCheck(CommandDialog* reportTo)
+{
+    bool found = false;
+    int attempts = 0;
+    std::uint32_t length = 0;
+    while (!stopRequested) {
+        port->MakeCheckPacket();
+        port->SendPacket();
+        LogFrame(reportTo, L"通信チェック:長さ=%d ", port->txLen, port->txBuf);
+        const int code = WaitReply(length, kCheckPolls);
+        ++attempts;
+        found = code == kCheckAnswer;
+        if (!found) {
+            Log(reportTo, CheckMark(attempts));
+            Progress(reportTo, kCheckAttempts, attempts);
+        }
+        if (found || attempts >= kCheckAttempts)
+            break;
+    }
+    wxString message;
+    if (stopRequested) {
+        found = false;
+        message = L"強制終了しました。\n";
+    } else if (found) {
+        LogFrame(reportTo, L"通信チェック完了:長さ=%d ", length, port->rxBuf);
+        message = L"ファームウェアとの通信確立を確認しました。\n";
+    } else {
+        message = L"通信でタイムアウトが発生しました。\n通信ポートのセッティング、接続などを確認してください。\n";
+    }
+    Log(reportTo, message);
+    return found;
+}
+
+bool CommMsgDoCommand::DoCapture()
+{
+    Request(CommandReport::Kind::ShowLog);
+    Log(dialog, L"収集の開始\n");
+    Progress(dialog, kPercent, 0);
+    std::vector<unsigned char> buffer(kCaptureSize, 0);
+    std::uint32_t count = 0;
+    wxThread::Sleep(kBeforeCaptureMs);
+    std::uint8_t error = kUnknown;
+    const bool ok = RunCaptureSequence(captureMask, capturePattern, capturePeriodNs, buffer.data(), kCaptureSize,
+                                       count, error);
+    Progress(dialog, kPercent, kPercent);
+    if (ok) {
+        SendCaptureResult(buffer.data(), count);
+        Log(dialog, L"収集の完了\n");
+        return true;
+    }
+    const wxString message = CaptureErrorMessage(error, port->rxBuf);
+    if (error == kStopped)
+        stopRequested = false;
+    if (error == kNotEnded || error == kStopped)
+        DoCheck(nullptr); // a silent exchange with a device that may still be capturing
+    Log(dialog, L"\n\n" + message);
+    const std::uint32_t dumped = std::min<std::uint32_t>(count, CommMsg::kRxBufSize);
+    Log(dialog, wxString::Format(L"\nコマンド:長さ=%d ", static_cast<int>(count)) + HexBytes(port->rxBuf, dumped));
+    return false;
+}
+
+bool CommMsgDoCommand::RunCaptureSequence(std::uint8_t mask, std::uint8_t pattern, int periodNs,
+                                          unsigned char* buffer, std::uint32_t size, std::uint32_t& count,
+                                          std::uint8_t& error)
+{
+    const unsigned char* reply = port->rxBuf;
+    error = kUnknown;
+    count = 0;
+    port->MakeCaptureStartPacket(mask, pattern, periodNs);
+    port->SendPacket();
+    LogFrame(dialog, L"収集開始:長さ=%d ", port->txLen, port->txBuf);
+    Progress(dialog, kPercent, 0);
+
+    std::uint32_t length = 0;
+    int code = WaitReply(length, kAcceptPolls);
+    LogFrame(dialog, L" - 収集開始応答:長さ=%d ", length, reply);
+    Progress(dialog, kPercent, 10);
+    if (!IsCaptureReply(code, reply, kAccepted)) {
+        error = kNotStarted;
+        return false;
+    }
+    const int estimate = CaptureEstimateMs(periodNs, static_cast<int>(Big16(reply, kSampleCountHigh)));
+    Log(dialog, wxString::Format(L"収集完了待ち : 収集時間の見積もり:%dmS ＋ トリガーまでの待ち時間\n", estimate));
+    Progress(dialog, kPercent, 20);
+
+    // Without a trigger the device ends on its own, so the wait is shorter.
+    const unsigned limit = mask != 0 ? kTriggeredWaits : kFreeRunningWaits;
+    for (unsigned k = 0;;) {
+        code = WaitReply(length, kCompletionPolls);
+        if (k >= limit)
+            break;
+        ++k;
+        Log(dialog, CompletionMark(k));
+        Progress(dialog, static_cast<int>(limit), static_cast<int>(k));
+        if (stopRequested || IsCaptureReply(code, reply, kEnded))
+            break;
+    }
+    if (stopRequested) {
+        error = kStopped;
+        return false;
+    }
+    if (length != 0) {
+        LogFrame(dialog, L" - 応答（収集を完了した）:長さ=%d ", length, reply);
+        Progress(dialog, kPercent, 30);
+    }
+    if (!IsCaptureReply(code, reply, kEnded)) {
+        error = kNotEnded;
+        return false;
+    }
+
+    port->MakeConditionQueryPacket();
+    port->SendPacket();
+    LogFrame(dialog, L"収集条件取得:長さ=%d ", port->txLen, port->txBuf);
+    Progress(dialog, kPercent, 40);
+    code = WaitReply(length, kConditionPolls);
+    LogFrame(dialog, L" - 収集条件取得応答:長さ=%d ", length, reply);
+    Progress(dialog, kPercent, 50);
+    if (code != kConditionReply) {
+        error = kNoCondition;
+        return false;
+    }
+    return ReadData(buffer, size, count, Big16(reply, kByteCountHigh), error);
+}
+
+bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::uint32_t& count,
+                                std::uint32_t total, std::uint8_t& error)
+{
+    unsigned char* reply = port->rxBuf;
+    const int blocks = std::max<int>(static_cast<int>(total / kBlockSize), 1);
+    int block = 0;
+    int failures = 0;
+    std::uint32_t position = 0;
+    bool ok = false;
+    Log(dialog, L"データ転送開始\n");
+    Request(CommandReport::Kind::ShowDialog);
+    while (position < total && position < size) {
+        if (block != 0)
+            wxThread::Sleep(kBetweenBlocksMs);
+        port->Purge(); // a late reply to an earlier request must not pass for this block
+        port->MakeDataRequestPacket(static_cast<int>(position), kBlockSize);
+        port->SendPacket();
+        Log(dialog, wxString::Format(L"データ送信要求:長さ=%d  開始アドレス:%04X データ長:%04X ブロック番号=%d  ",
+                                     port->txLen, position, kBlockSize, block) +
+                        HexBytes(port->txBuf, static_cast<std::uint32_t>(port->txLen)) + L"\n");
+        Progress(dialog, kPercent, block * 50 / blocks + 50);
+
+        std::uint32_t length = 0;
+        const int code = WaitReply(length, kDataPolls);
+        const std::uint32_t shown = std::min<std::uint32_t>(length, kShownReplyBytes);
+        Log(dialog, wxString::Format(L" - データ送信要求応答:長さ=%d 　", static_cast<int>(length)) +
+                        HexBytes(reply, shown) + (length >= kShownReplyBytes ? L" ..." : L"") + L"\n");
+        if (code == kDataReply) {
+            failures = 0;
+            ++block;
+            for (int j = 0; j < kBlockSize && position < total && position < size; ++j)
+                buffer[position++] = reply[kSamplesStart + j];
+            count = position;
+            ok = true;
+            continue;
+        }
+        ++failures;
+        reply[kFailedBlockByte] = static_cast<unsigned char>(block);
+        if (failures == kBlockTries) {
+            reply[kFailureCountByte] = kBlockTries;
+            error = kNoData;
+            ok = false;
+            break;
+        }
+    }
+    return ok;
+}
+
+wxString CommMsgDoCommand::CheckMark(int attempt)
+{
+    if (attempt % 5 != 0)
+        return L".";
+    return attempt % 10 == 0 ? L"|" : L"+";
+}
+
+// A line of 120 marks is about a minute of waiting: it starts with its number
+// and shows "+" every fifth wait, "|" every tenth and a digit every twentieth.
+wxString CommMsgDoCommand::CompletionMark(unsigned k)
+{
+    if (k % 5 != 0)
+        return k % 120 == 1 ? wxString::Format(L"\n%u", (k / 120) % 100 + 1) : wxString(L".");
+    if (k % 20 == 0)
+        return wxString::Format(L"%u", (k / 20) % 6);
+    return k % 10 == 0 ? L"|" : L"+";
+}
+
+int CommMsgDoCommand::CaptureEstimateMs(int periodNs, int sampleCount)
+{
+    return ((periodNs / 100 + 1) * (sampleCount / 10 + 1)) / 1000;
+}
+
+wxString CommMsgDoCommand::CaptureErrorMessage(std::uint8_t error, const unsigned char* reply)
+{
+    switch (error) {
+    case kNotStarted: {
+        wxString message = L"収集を開始できませんでした。 ";
+        if (reply[0] == kDeviceError)
+            message += DeviceErrorText(reply[kDeviceErrorCode]);
+        return message;
+    }
+    case kNotEnded: return L"データ収集が失敗しました。\n通信ラインやトリガー条件を確認してください。";
+    case kNoCondition: return L"ログ状態の取得に失敗しました。";
+    case kNoData: return L"ログデータの取得に失敗しました。";
+    case kStopped: return L"データ収集が強制終了されました。\n";
+    default: return L"未知のエラー";
+    }
+}
+
+void CommMsgDoCommand::Post(CommandDialog* to, const CommandReport& report)
+{
+    if (to && reportHandler)
+        wxPostEvent(reportHandler, report);
+}
+
+void CommMsgDoCommand::Log(CommandDialog* to, const wxString& text)
+{
+    CommandReport report(CommandReport::Kind::Log);
+    report.text = text;
+    Post(to, report);
+}
+
+void CommMsgDoCommand::Progress(CommandDialog* to, int range, int value)
+{
+    CommandReport report(CommandReport::Kind::Progress);
+    report.range = range;
+    report.value = value;
+    Post(to, report);
+}
+
+void CommMsgDoCommand::Request(CommandReport::Kind kind)
+{
+    Post(dialog, CommandReport(kind));
+}
+
+void CommMsgDoCommand::LogFrame(CommandDialog* to, const wchar_t* head, std::uint32_t length,
+                                const unsigned char* bytes)
+{
+    Log(to, wxString::Format(head, static_cast<int>(length)) + HexBytes(bytes, length) + L"\n");
+}
+
+void CommMsgDoCommand::SendCaptureResult(const unsigned char* buffer, std::uint32_t count)
+{
+    CommandReport result(CommandReport::Kind::CaptureResult);
+    result.setting = param;
+    result.samples.assign(buffer, buffer + count);
+    result.periodNs = capturePeriodNs;
+    Post(dialog, result);
 }

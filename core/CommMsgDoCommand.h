@@ -1,17 +1,35 @@
 #ifndef TAVROLIN_CORE_COMMMSGDOCOMMAND_H
 #define TAVROLIN_CORE_COMMMSGDOCOMMAND_H
 
+#include "core/CommandReport.h"
+
+#include <wx/string.h>
+#include <wx/thread.h>
+
 #include <atomic>
 #include <cstdint>
 
 class CommMsg;
+class CommandDialog;
+class ScopeCanvas;
+class ScopeDrawParam;
 
-// One port command: the exchanges with the device, run on a thread of its own.
-class CommMsgDoCommand {
+// One port command, a port check or a capture, on a joinable thread of its
+// own: it opens the port, talks to the device, closes the port and ends with
+// an end report. It never touches a window or the capture model and never
+// waits for the GUI thread: everything it has to say goes to the dialog as
+// CommandReport events, posted in the order it happens.
+class CommMsgDoCommand : public wxThread {
 public:
+    enum Mode { kPortCheck = 1, kCapture = 2 };
     static constexpr int kPollMs = 10;
+    static constexpr std::uint32_t kCaptureSize = 32768;
 
-    explicit CommMsgDoCommand(CommMsg* port);
+    // The GUI thread makes the command: `param` receives a capture (null for a
+    // check), `dialog` receives every report (null: the command reports nothing).
+    CommMsgDoCommand(CommMsg* port, int mode, const wxString& portName, int baudRate, ScopeDrawParam* param,
+                     CommandDialog* dialog, ScopeCanvas* canvas);
+    ~CommMsgDoCommand() override;
 
     // Takes the oldest reply frame into port->rxBuf and returns its code;
     // without a frame polls every 10 ms, up to maxPolls + 1 times, and returns
@@ -19,8 +37,50 @@ public:
     // first poll that finds no frame.
     int WaitReply(std::uint32_t& length, int maxPolls);
 
+    // Sends the check up to ten times until the device answers; reports to
+    // `reportTo` unless it is null. True when the device answered.
+    bool DoCheck(CommandDialog* reportTo);
+    // Runs the capture and hands the samples over; true when it did.
+    bool DoCapture();
+    bool RunCaptureSequence(std::uint8_t mask, std::uint8_t pattern, int periodNs, unsigned char* buffer,
+                            std::uint32_t size, std::uint32_t& count, std::uint8_t& error);
+    bool ReadData(unsigned char* buffer, std::uint32_t size, std::uint32_t& count, std::uint32_t total,
+                  std::uint8_t& error);
+
+    // The log's progress marks: of check exchange `attempt` that went
+    // unanswered, and of completion wait `k` of a capture.
+    static wxString CheckMark(int attempt);
+    static wxString CompletionMark(unsigned k);
+    // The capture's duration estimate in ms for N samples at this period.
+    static int CaptureEstimateMs(int periodNs, int sampleCount);
+    // The log message of a failed capture; error 1 reads the device's error frame in `reply`.
+    static wxString CaptureErrorMessage(std::uint8_t error, const unsigned char* reply);
+
     CommMsg* port;
+    int mode;
+    wxString portName;
+    int baudRate;
+    ScopeDrawParam* param;
+    CommandDialog* dialog;
+    ScopeCanvas* canvas;
     std::atomic<bool> stopRequested{false};
+    std::uint8_t captureMask = 0;
+    std::uint8_t capturePattern = 0;
+    int capturePeriodNs = 0;
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    void Post(CommandDialog* to, const CommandReport& report);
+    void Log(CommandDialog* to, const wxString& text);
+    void Progress(CommandDialog* to, int range, int value);
+    void Request(CommandReport::Kind kind);
+    // Logs `head` (formatted with the length), the frame's bytes and a line end.
+    void LogFrame(CommandDialog* to, const wchar_t* head, std::uint32_t length, const unsigned char* bytes);
+    void SendCaptureResult(const unsigned char* buffer, std::uint32_t count);
+
+    wxEvtHandler* reportHandler;
 };
 
 #endif

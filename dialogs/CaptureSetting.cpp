@@ -1,9 +1,12 @@
 #include "dialogs/CaptureSetting.h"
 
 #include "core/CaptureTables.h"
+#include "core/CommMsg.h"
+#include "core/CommandReport.h"
 #include "core/ScopeBuff.h"
 #include "core/TavrolinApp.h"
 #include "dialogs/DialogControls.h"
+#include "view/ScopeCanvas.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -91,6 +94,15 @@ wxString CollectLabel(bool collected, int i)
 {
     return wxString::Format(collected ? L"%d:収集する" : L"%d:収集しない", i + 1);
 }
+
+wxWindow& EventControl(const wxCommandEvent& event)
+{
+    return *static_cast<wxWindow*>(event.GetEventObject());
+}
+
+// The zoom step a setting takes when a capture arrives at another period.
+constexpr int kZoomStepOfNewPeriod = 6;
+constexpr int kConfirmCode = 1;
 
 } // namespace
 
@@ -292,8 +304,28 @@ void CaptureSetting::CreateMessagePanel()
 
 void CaptureSetting::BindHandlers()
 {
+    Connect(ID_SETTINGCHOICE, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(CaptureSetting::OnSettingChoice));
+    Connect(ID_DESCRIPTION, wxEVT_COMMAND_TEXT_UPDATED, wxCommandEventHandler(CaptureSetting::OnDescriptionText));
+    Connect(ID_CHOICE_COMPORT, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(CaptureSetting::OnComPortChoice));
+    Connect(ID_CHOICE_BAUDRATE, wxEVT_COMMAND_CHOICE_SELECTED,
+            wxCommandEventHandler(CaptureSetting::OnBaudRateChoice));
+    Connect(ID_CHOICE_SAMPLING_PERIOD, wxEVT_COMMAND_CHOICE_SELECTED,
+            wxCommandEventHandler(CaptureSetting::OnSamplingPeriodChoice));
+    Connect(ID_BUTTON_COM_CHECK, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(CaptureSetting::OnComCheck));
+    Connect(ID_BUTTON_CAPTURE, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(CaptureSetting::OnCapture));
+    Connect(ID_STOPBUTTON, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(CaptureSetting::OnStop));
+    Connect(ID_CONFIRMBUTTON, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(CaptureSetting::OnConfirm));
+    for (const RowIds& row : ID_ROWS) {
+        Connect(row.enable, wxEVT_COMMAND_CHECKBOX_CLICKED, wxCommandEventHandler(CaptureSetting::OnEnableCheck));
+        Connect(row.trigger, wxEVT_COMMAND_CHECKBOX_CLICKED, wxCommandEventHandler(CaptureSetting::OnTriggerCheck));
+        Connect(row.level1, wxEVT_COMMAND_CHECKBOX_CLICKED, wxCommandEventHandler(CaptureSetting::OnLevel1Check));
+        Connect(row.level0, wxEVT_COMMAND_CHECKBOX_CLICKED, wxCommandEventHandler(CaptureSetting::OnLevel0Check));
+        Connect(row.note, wxEVT_COMMAND_TEXT_UPDATED, wxCommandEventHandler(CaptureSetting::OnNoteText));
+    }
     Connect(wxID_ANY, wxEVT_INIT_DIALOG, wxInitDialogEventHandler(CaptureSetting::OnInitDialog));
+    Connect(wxID_ANY, wxEVT_CLOSE_WINDOW, wxCloseEventHandler(CaptureSetting::OnClose));
     Connect(GetId(), wxEVT_SIZE, wxSizeEventHandler(CaptureSetting::OnSize));
+    Connect(wxID_ANY, EVT_COMMAND_REPORT, CommandReportHandler(CaptureSetting::OnCommandReport));
 }
 
 // The list is filled once: setting names do not change while the program runs.
@@ -502,4 +534,191 @@ void CaptureSetting::SelectSamplingPeriod(int periodNs)
 int CaptureSetting::GetSamplingPeriod() const
 {
     return GetSamplePeriod(periodChoice->GetSelection());
+}
+
+ScopeCanvas& CaptureSetting::MainPanel() const
+{
+    return *static_cast<ScopeCanvas*>(GetParent());
+}
+
+ScopeDrawParam& CaptureSetting::CurrentSetting() const
+{
+    return wxGetApp().scopeBuff->Current();
+}
+
+void CaptureSetting::ReadChannelsIntoSetting()
+{
+    ScopeDrawParam& setting = CurrentSetting();
+    ReadChannels(setting.bitMask, setting.triggerMask, setting.triggerPattern, setting.bitNote);
+}
+
+void CaptureSetting::OnSettingChoice(wxCommandEvent& event)
+{
+    wxGetApp().scopeBuff->current = event.GetSelection();
+    ScopeCanvas& panel = MainPanel();
+    panel.ResizeDrawing();
+    panel.SyncFrameDivisionRadio();
+    LoadFromSetting(CurrentSetting());
+    panel.RefreshSummary(-1);
+    panel.UpdateScaleLabels(false);
+    panel.ShowSettingInfo();
+    settingChoice->SetFocus();
+}
+
+void CaptureSetting::OnDescriptionText(wxCommandEvent&)
+{
+    CurrentSetting().Description = descriptionText->GetValue();
+    MainPanel().ShowSettingInfo();
+}
+
+void CaptureSetting::OnComPortChoice(wxCommandEvent&)
+{
+    CurrentSetting().ComPort = GetComPort();
+    MainPanel().ShowSettingInfo();
+}
+
+void CaptureSetting::OnBaudRateChoice(wxCommandEvent&)
+{
+    CurrentSetting().BaudRate = GetBaudRate();
+}
+
+// Samples taken at the old period are dropped. The zoom step keeps the old
+// period's row until the next zoom step recomputes it.
+void CaptureSetting::OnSamplingPeriodChoice(wxCommandEvent&)
+{
+    if (!ready)
+        return;
+    ScopeDrawParam& setting = CurrentSetting();
+    const int period = GetSamplingPeriod();
+    if (period == setting.samplePeriodNs)
+        return;
+    setting.samplePeriodNs = period;
+    setting.dataLength = 0;
+    MainPanel().RefreshSummary(-1);
+    MainPanel().UpdateScaleLabels(false);
+    periodChoice->SetFocus();
+}
+
+void CaptureSetting::OnComCheck(wxCommandEvent&)
+{
+    SetIdle(false);
+    if (!wxGetApp().commMsg->StartCheck(GetComPort(), GetBaudRate(), this, &MainPanel()))
+        SetIdle(true);
+}
+
+void CaptureSetting::OnCapture(wxCommandEvent&)
+{
+    SetIdle(false);
+    if (!wxGetApp().commMsg->StartCapture(GetComPort(), GetBaudRate(), &CurrentSetting(), this, &MainPanel()))
+        SetIdle(true);
+}
+
+void CaptureSetting::OnStop(wxCommandEvent&)
+{
+    wxGetApp().commMsg->RequestStop();
+}
+
+// The dialog runs without a modal loop, so ending it means keeping the code and hiding.
+void CaptureSetting::OnConfirm(wxCommandEvent&)
+{
+    MainPanel().EnableSettingInputs(true);
+    SetReturnCode(kConfirmCode);
+    Hide();
+}
+
+void CaptureSetting::OnEnableCheck(wxCommandEvent& event)
+{
+    if (!ready)
+        return;
+    wxWindow& box = EventControl(event);
+    const int i = StoredRowIndex(box);
+    UpdateEnableRow(event.IsChecked(), i, true);
+    ReadChannelsIntoSetting();
+    ScopeCanvas& panel = MainPanel();
+    panel.UpdateChannelControls(CurrentSetting());
+    panel.RefreshSummary(i);
+    panel.Redraw(false);
+    box.SetFocus();
+}
+
+void CaptureSetting::OnTriggerCheck(wxCommandEvent& event)
+{
+    if (!ready)
+        return;
+    UpdateTriggerRow(event.IsChecked(), StoredRowIndex(EventControl(event)), true);
+    ReadChannelsIntoSetting();
+}
+
+void CaptureSetting::OnLevel1Check(wxCommandEvent& event)
+{
+    if (!ready)
+        return;
+    SetLevel0Box(event.IsChecked(), StoredRowIndex(EventControl(event)));
+    ReadChannelsIntoSetting();
+}
+
+void CaptureSetting::OnLevel0Check(wxCommandEvent& event)
+{
+    if (!ready)
+        return;
+    SetLevel1Box(event.IsChecked(), StoredRowIndex(EventControl(event)));
+    ReadChannelsIntoSetting();
+}
+
+void CaptureSetting::OnNoteText(wxCommandEvent& event)
+{
+    if (!ready)
+        return;
+    ReadChannelsIntoSetting();
+    MainPanel().UpdateChannelControls(CurrentSetting());
+    EventControl(event).SetFocus();
+}
+
+// The toolkit's own close handling hides the dialog; it is never destroyed by closing.
+void CaptureSetting::OnClose(wxCloseEvent& event)
+{
+    MainPanel().EnableSettingInputs(true);
+    event.Skip();
+}
+
+void CaptureSetting::OnCommandReport(CommandReport& report)
+{
+    switch (report.kind) {
+    case CommandReport::Kind::Log: AppendLog(report.text); break;
+    case CommandReport::Kind::Progress: SetProgress(report.range, report.value); break;
+    case CommandReport::Kind::ShowLog: ShowLog(true); break;
+    case CommandReport::Kind::ShowDialog: ShowForCommand(); break;
+    case CommandReport::Kind::CaptureResult: ApplyCaptureResult(report); break;
+    case CommandReport::Kind::ViewRefresh:
+        report.canvas->UpdateScaleLabels(false);
+        report.canvas->RefreshSummary(-1);
+        break;
+    case CommandReport::Kind::End:
+        SetIdle(true);
+        wxGetApp().commMsg->ReleaseCommand(); // after a shutdown's stop there is none left to release
+        break;
+    }
+}
+
+// The samples go to the setting that was current when the capture started,
+// whichever is current now.
+void CaptureSetting::ApplyCaptureResult(const CommandReport& result)
+{
+    ScopeDrawParam& setting = *result.setting;
+    setting.SetData(result.samples.data(), static_cast<unsigned>(result.samples.size()));
+    if (result.periodNs != setting.samplePeriodNs) {
+        setting.samplePeriodNs = result.periodNs;
+        setting.SetZoomIndex(kZoomStepOfNewPeriod);
+    }
+    setting.firstSample = 0;
+}
+
+// A capture shows the hidden dialog as the main panel opens it: with the
+// current setting loaded and the panel's setting inputs locked. Shown without
+// them, the dialog could hold another setting than the current one, and its
+// next row edit would write that setting's channels over the current one.
+void CaptureSetting::ShowForCommand()
+{
+    if (!IsShown())
+        MainPanel().OpenCaptureDialog();
 }

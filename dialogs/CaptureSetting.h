@@ -1,6 +1,7 @@
 #ifndef TAVROLIN_DIALOGS_CAPTURESETTING_H
 #define TAVROLIN_DIALOGS_CAPTURESETTING_H
 
+#include "core/CommandDialog.h"
 #include "core/ScopeDrawParam.h"
 
 #include <wx/dialog.h>
@@ -8,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+class CommandReport;
+class ScopeCanvas;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -20,11 +23,13 @@ class wxTextCtrl;
 
 // The modeless dialog in which the user picks and edits the current capture
 // setting, checks the link to the device, runs a capture and follows the
-// running port command in a log and a progress gauge. The main panel owns the
-// one instance for the whole run; it is hidden and shown, never re-created.
-class CaptureSetting : public wxDialog {
+// running port command in a log and a progress gauge. The main panel, its
+// parent, owns the one instance for the whole run; it is hidden and shown,
+// never re-created. Edits go straight into the current setting.
+class CaptureSetting : public wxDialog, public CommandDialog {
 public:
     static constexpr int kChannels = ScopeDrawParam::kChannels;
+    static_assert(kChannels == CommandDialog::kChannels, "one channel row per channel");
 
     // Only the parent is used: the dialog always takes its own identifier,
     // default position and size.
@@ -52,7 +57,7 @@ public:
     void SetLevel0Box(bool level1Checked, int i);
     void SetLevel1Box(bool level0Checked, int i);
     void ReadChannels(std::uint8_t& bitMask, std::uint8_t& triggerMask, std::uint8_t& triggerPattern,
-                      wxString (&notes)[kChannels]) const;
+                      wxString (&notes)[kChannels]) const override;
     void ReadChannel(int i, std::uint8_t& bitMask, std::uint8_t& triggerMask, std::uint8_t& triggerPattern,
                      wxString (&notes)[kChannels]) const;
 
@@ -61,7 +66,9 @@ public:
     void SelectBaudRate(int baudRate);
     int GetBaudRate() const;
     void SelectSamplingPeriod(int periodNs);
-    int GetSamplingPeriod() const;
+    int GetSamplingPeriod() const override;
+    // The dialog takes its port commands' reports itself.
+    wxEvtHandler* ReportHandler() override { return this; }
 
 private:
     // Identifiers of one channel row, allocated together in row order.
@@ -112,8 +119,31 @@ private:
 
     void SetChannelControls(int i, wxCheckBox* enableBox, wxCheckBox* triggerBox, wxCheckBox* level1Box,
                             wxCheckBox* level0Box, wxTextCtrl* noteText);
+    ScopeCanvas& MainPanel() const;
+    ScopeDrawParam& CurrentSetting() const;
+    // The current setting's masks and notes from all rows.
+    void ReadChannelsIntoSetting();
+
+    void OnSettingChoice(wxCommandEvent& event);
+    void OnDescriptionText(wxCommandEvent& event);
+    void OnComPortChoice(wxCommandEvent& event);
+    void OnBaudRateChoice(wxCommandEvent& event);
+    void OnSamplingPeriodChoice(wxCommandEvent& event);
+    void OnComCheck(wxCommandEvent& event);
+    void OnCapture(wxCommandEvent& event);
+    void OnStop(wxCommandEvent& event);
+    void OnConfirm(wxCommandEvent& event);
+    void OnEnableCheck(wxCommandEvent& event);
+    void OnTriggerCheck(wxCommandEvent& event);
+    void OnLevel1Check(wxCommandEvent& event);
+    void OnLevel0Check(wxCommandEvent& event);
+    void OnNoteText(wxCommandEvent& event);
     void OnInitDialog(wxInitDialogEvent& event);
+    void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnCommandReport(CommandReport& report);
+    void ApplyCaptureResult(const CommandReport& result);
+    void ShowForCommand();
 
     wxStaticText* settingLabel = nullptr;
     wxChoice* settingChoice = nullptr;

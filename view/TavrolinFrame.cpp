@@ -1,5 +1,6 @@
 #include "view/TavrolinFrame.h"
 
+#include "core/CommMsg.h"
 #include "core/ScopeBuff.h"
 #include "core/TavrolinApp.h"
 #include "view/ScopeCanvas.h"
@@ -403,6 +404,7 @@ void TavrolinFrame::OnTimer(wxTimerEvent&)
 void TavrolinFrame::OnClose(wxCloseEvent& event)
 {
     TavrolinApp& app = wxGetApp();
+    app.commMsg->StopCommand(); // no command thread may outlive the windows it reports to
     app.closing = true;
     wxThread::Sleep(kCloseWaitMs);
     event.Skip();

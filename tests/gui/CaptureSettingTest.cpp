@@ -3,6 +3,7 @@
 
 #include "core/ScopeBuff.h"
 #include "dialogs/CaptureSetting.h"
+#include "view/ScopeCanvas.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
@@ -50,7 +51,7 @@ protected:
     CaptureSetting& Dialog()
     {
         if (!dialog)
-            dialog = new CaptureSetting(mainPanel);
+            dialog = new CaptureSetting(MainPanel());
         return *dialog;
     }
 
@@ -89,8 +90,16 @@ protected:
         EXPECT_EQ(Find<wxButton>("ID_STOPBUTTON")->IsEnabled(), busy);
     }
 
+    // The dialog's edits go to its parent, the main panel.
+    ScopeCanvas* MainPanel()
+    {
+        if (!mainPanel)
+            mainPanel = new ScopeCanvas(new wxFrame(nullptr, wxID_ANY, "main window stand-in"), wxID_ANY);
+        return mainPanel;
+    }
+
     AppFixture app;
-    wxFrame* mainPanel = new wxFrame(nullptr, wxID_ANY, "main panel stand-in");
+    ScopeCanvas* mainPanel = nullptr;
     CaptureSetting* dialog = nullptr;
 };
 
@@ -155,7 +164,7 @@ TEST_F(CaptureSettingTest, IdentifiersAreAllocatedOnceInDeclarationOrder)
         names.push_back(name);
     ASSERT_EQ(names.size(), 71u);
 
-    auto* second = new CaptureSetting(mainPanel);
+    auto* second = new CaptureSetting(MainPanel());
     int previous = wxID_NONE;
     for (const wxString& name : names) {
         const int id = Find<wxWindow>(name)->GetId();

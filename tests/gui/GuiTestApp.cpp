@@ -30,6 +30,11 @@ AppFixture::AppFixture()
 
 AppFixture::~AppFixture()
 {
+    if (programRunning) {
+        if (wxWindow* top = wxGetApp().GetTopWindow())
+            top->Close(true);
+        Pump();
+    }
     for (wxWindow* window : wxTopLevelWindows)
         window->Destroy();
     Pump();
@@ -44,6 +49,7 @@ void AppFixture::StartProgram()
     delete app.scopeBuff;
     app.scopeBuff = nullptr;
     app.TavrolinApp::OnInit();
+    programRunning = true;
     Pump();
 }
 
@@ -53,6 +59,7 @@ void AppFixture::CloseProgram()
     if (wxWindow* top = app.GetTopWindow())
         top->Close();
     Pump();
+    programRunning = false;
     app.TavrolinApp::OnExit();
 }
 

@@ -22,6 +22,8 @@ public:
     ~AppFixture();
 
     // Runs the real start-up (settings, main window) in the fixture's directory.
+    // A program still running when the fixture goes is closed as a user would,
+    // so that no port command or receive thread of it outlives the test.
     void StartProgram();
     // Closes the main window as a user would and runs the real exit.
     void CloseProgram();
@@ -29,6 +31,9 @@ public:
     static void Pump(int milliseconds = 0);
 
     ScopedWorkDir workDir;
+
+private:
+    bool programRunning = false;
 };
 
 #endif

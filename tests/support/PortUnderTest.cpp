@@ -17,7 +17,9 @@ std::string MakeTempFolder()
 } // namespace
 
 PortUnderTest::PortUnderTest(SerialPort::IdleWait idleWait)
-    : port(wxTHREAD_JOINABLE, closing), command(&port), linkFolder(MakeTempFolder())
+    : port(wxTHREAD_JOINABLE, closing),
+      command(&port, CommMsgDoCommand::kPortCheck, "COM3:", 230400, nullptr, nullptr, nullptr),
+      linkFolder(MakeTempFolder())
 {
     port.SetIdleWait(idleWait);
     port.SetLinkFolder(linkFolder);
