@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -25,7 +26,7 @@ bool ParseNumber(const wxString& value, int& number)
 
 wxString Decimal(int number)
 {
-    return wxString::Format("%d", number);
+    return wxString(std::to_string(number));
 }
 
 // The view spans samplesPerDiv × gridDevide samples; with the widest zoom step

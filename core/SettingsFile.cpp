@@ -13,9 +13,10 @@ const char kBackupName[] = "Tavrolin.ini.bak";
 // take seconds on megabytes.
 constexpr std::size_t kMaxFileBytes = 256 * 1024;
 
-wxString KeyPath(int setting, const SettingKey& key)
+// Every key is addressed by "Setting%d/" and the key's name.
+wxString GroupPath(int setting)
 {
-    return wxString::Format("Setting%d/%s", setting, key.name);
+    return wxString::Format("Setting%d/", setting);
 }
 
 } // namespace
@@ -23,9 +24,10 @@ wxString KeyPath(int setting, const SettingKey& key)
 void ReadSettings(const SettingsConfig& config, ScopeBuff& model)
 {
     for (int setting = 0; setting < ScopeBuff::kSettings; ++setting) {
+        const wxString group = GroupPath(setting);
         for (const SettingKey& key : SettingKey::All()) {
             wxString value;
-            if (config.Read(KeyPath(setting, key), value))
+            if (config.Read(group + key.name, value))
                 key.load(model.params[setting], value);
         }
     }
@@ -34,8 +36,9 @@ void ReadSettings(const SettingsConfig& config, ScopeBuff& model)
 void WriteSettings(const ScopeBuff& model, SettingsConfig& config)
 {
     for (int setting = 0; setting < ScopeBuff::kSettings; ++setting) {
+        const wxString group = GroupPath(setting);
         for (const SettingKey& key : SettingKey::All())
-            config.Write(KeyPath(setting, key), key.save(model.params[setting]));
+            config.Write(group + key.name, key.save(model.params[setting]));
     }
 }
 
