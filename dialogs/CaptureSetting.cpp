@@ -695,7 +695,10 @@ void CaptureSetting::OnCommandReport(CommandReport& report)
         break;
     case CommandReport::Kind::End:
         SetIdle(true);
-        wxGetApp().commMsg->ReleaseCommand(); // after a shutdown's stop there is none left to release
+        // At shutdown the command has been stopped and released already, and
+        // the port object goes with its receive thread once closing is set.
+        if (!wxGetApp().closing)
+            wxGetApp().commMsg->ReleaseCommand();
         break;
     }
 }

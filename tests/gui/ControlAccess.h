@@ -3,6 +3,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/window.h>
 
 #include <stdexcept>
@@ -27,6 +28,17 @@ inline void Click(wxCheckBox* box)
     event.SetEventObject(box);
     event.SetInt(box->GetValue() ? 1 : 0);
     box->ProcessWindowEvent(event);
+}
+
+// A user's pick of an item: the choice shows it, then the toolkit reports it.
+inline void Select(wxChoice* choice, int item)
+{
+    choice->SetSelection(item);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(item);
+    event.SetString(choice->GetString(item));
+    choice->ProcessWindowEvent(event);
 }
 
 inline void Click(wxButton* button)

@@ -1,0 +1,404 @@
+// The port check and the capture end to end: the real program, its capture
+// dialog driven through its buttons, and a simulated device on a pseudo-terminal.
+#include "gui/ControlAccess.h"
+#include "gui/GuiTestApp.h"
+
+#include "core/CaptureTables.h"
+#include "core/CommMsg.h"
+#include "core/CommMsgDoCommand.h"
+#include "core/ScopeBuff.h"
+#include "core/SettingsFile.h"
+#include "dialogs/CaptureSetting.h"
+#include "sim/SimDevice.h"
+#include "view/ScopeCanvas.h"
+#include "view/TavrolinFrame.h"
+
+#include <gtest/gtest.h>
+#include <wx/gauge.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using Bytes = SimDevice::Bytes;
+
+constexpr int kCom = 3;
+constexpr int kBaudItem = 7; // "230.4K"
+constexpr int kBaud = 230400;
+// Only against hanging: every command here ends long before.
+constexpr int kDeadlineMs = 60000;
+
+const wxString kOpened = L"COMPORT OPEN: port=COM3: baud=230400 SUCCESS.\n";
+const wxString kClosed = L"COMPORT CLOSED\n";
+const wxString kCheckLine = L"通信チェック:長さ=4 [20][00][01][01]\n";
+const wxString kWaitingForEnd = L"収集完了待ち";
+const wxString kCaptured = L"収集の完了\n";
+const wxString kDataRequest = L"データ送信要求:";
+
+int Count(const wxString& text, const wxString& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != wxString::npos; at = text.find(part, at + part.length()))
+        ++count;
+    return count;
+}
+
+wxString Hex(const Bytes& bytes)
+{
+    wxString text;
+    for (unsigned char byte : bytes)
+        text += wxString::Format("[%02X]", byte);
+    return text;
+}
+
+Bytes Data(const ScopeDrawParam& setting)
+{
+    return Bytes(setting.GetData(), setting.GetData() + setting.GetDataLength());
+}
+
+// The addresses of the data requests the device received, in order.
+std::vector<unsigned> RequestedAddresses(const SimDevice& sim)
+{
+    std::vector<unsigned> addresses;
+    for (const Bytes& command : sim.Commands()) {
+        if (command.at(0) == 0x26)
+            addresses.push_back(command.at(4) * 256u + command.at(5));
+    }
+    return addresses;
+}
+
+bool Received(const SimDevice& sim, unsigned char code)
+{
+    for (const Bytes& command : sim.Commands()) {
+        if (command.at(0) == code)
+            return true;
+    }
+    return false;
+}
+
+class CaptureRunTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.StartProgram();
+        ASSERT_TRUE(sim.LinkAs(LinkFolder(), kCom));
+        Port().SetLinkFolder(LinkFolder());
+        Click(FindControl<wxButton>(Canvas(), "ID_BUTTON1")); // the main panel's capture button
+        AppFixture::Pump();
+        ASSERT_TRUE(Dialog()->IsShown());
+        Select(Find<wxChoice>("ID_CHOICE_COMPORT"), kCom - 1);
+        Select(Find<wxChoice>("ID_CHOICE_BAUDRATE"), kBaudItem);
+    }
+
+    std::string LinkFolder() const { return app.workDir.File("links"); }
+    CommMsg& Port() const { return *wxGetApp().commMsg; }
+    ScopeBuff& Model() const { return *wxGetApp().scopeBuff; }
+    ScopeDrawParam& Setting(int index) const { return Model().params[index]; }
+    TavrolinFrame* Frame() const { return static_cast<TavrolinFrame*>(wxGetApp().GetTopWindow()); }
+    ScopeCanvas* Canvas() const { return Frame()->scopeCanvas; }
+    CaptureSetting* Dialog() const { return Canvas()->captureDialog; }
+
+    template <typename Control>
+    Control* Find(const wxString& name) const
+    {
+        return FindControl<Control>(Dialog(), name);
+    }
+
+    void Press(const wxString& button) { Click(Find<wxButton>(button)); }
+    wxString Log() const { return Find<wxTextCtrl>("ID_LOGMESSAGE")->GetValue(); }
+    bool Busy() const { return Find<wxButton>("ID_STOPBUTTON")->IsEnabled(); }
+
+    // Runs the event loop until `done` holds; false when the deadline passed first.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        wxStopWatch watch;
+        while (!done()) {
+            if (watch.Time() > kDeadlineMs)
+                return false;
+            AppFixture::Pump(5);
+        }
+        return true;
+    }
+
+    // Presses a command button and lets the command run to its end.
+    void Run(const wxString& button)
+    {
+        Press(button);
+        ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
+        AppFixture::Pump(); // whatever the command posted last
+    }
+
+    // Presses "データ取得" and waits until the device has accepted the capture.
+    void StartCaptureAndWaitForItsEnd()
+    {
+        Press("ID_BUTTON_CAPTURE");
+        ASSERT_TRUE(PumpUntil([this] { return Log().Contains(kWaitingForEnd); })) << Log();
+    }
+
+    // Every command ends idle, with the port closed and nothing left to release.
+    void ExpectIdle() const
+    {
+        EXPECT_FALSE(Busy());
+        EXPECT_TRUE(Find<wxButton>("ID_BUTTON_CAPTURE")->IsEnabled());
+        EXPECT_TRUE(Find<wxButton>("ID_BUTTON_COM_CHECK")->IsEnabled());
+        EXPECT_TRUE(Find<wxButton>("ID_CONFIRMBUTTON")->IsEnabled());
+        EXPECT_EQ(Port().lastCommand, nullptr);
+        EXPECT_FALSE(Port().IsOpen());
+    }
+
+    void ExpectTestRamp(const ScopeDrawParam& setting) const
+    {
+        EXPECT_EQ(setting.GetDataLength(), ScopeDrawParam::kTestRampLength);
+        EXPECT_EQ(setting.GetData()[300], 300 % 256);
+    }
+
+    // Ticks channel 1 for the trigger at level 1.
+    void TriggerOnChannel1High()
+    {
+        Click(Find<wxCheckBox>("ID_CHECKBOX_TRIGGER1"));
+        Click(Find<wxCheckBox>("ID_CHECKBOX_VAL1_1"));
+    }
+
+    SimDevice sim;
+    AppFixture app;
+};
+
+TEST_F(CaptureRunTest, CheckOnAnsweringDeviceConfirmsTheLink)
+{
+    const wxString description = Setting(0).Description;
+    Run("ID_BUTTON_COM_CHECK");
+    EXPECT_EQ(Log(), kOpened + kCheckLine + L"通信チェック完了:長さ=4 [21][00][01][01]\n" +
+                         L"ファームウェアとの通信確立を確認しました。\n" + kClosed);
+    ExpectIdle();
+    EXPECT_EQ(sim.LineSettings().baud, kBaud);
+    ExpectTestRamp(Setting(0));
+    EXPECT_EQ(Setting(0).Description, description);
+}
+
+TEST_F(CaptureRunTest, CheckOnSilentDeviceTimesOutAfterTenFrames)
+{
+    sim.Configure([](SimDevice::Behaviour& b) { b.silent = true; });
+    Press("ID_BUTTON_COM_CHECK");
+    EXPECT_TRUE(Busy());
+    // One command at a time: a capture asked for meanwhile is refused and the check goes on.
+    EXPECT_FALSE(Port().StartCapture("COM3:", kBaud, &Setting(0), Dialog(), Canvas()));
+    ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
+
+    wxString expected = kOpened;
+    for (const wchar_t* mark : {L".", L".", L".", L".", L"+", L".", L".", L".", L".", L"|"})
+        expected += kCheckLine + mark;
+    expected += L"通信でタイムアウトが発生しました。\n通信ポートのセッティング、接続などを確認してください。\n";
+    EXPECT_EQ(Log(), expected + kClosed);
+    const wxGauge* gauge = Find<wxGauge>("ID_COMMGAUGE");
+    EXPECT_EQ(gauge->GetRange(), 10);
+    EXPECT_EQ(gauge->GetValue(), 10);
+    EXPECT_FALSE(Received(sim, 0x22));
+    ExpectIdle();
+    Port().RequestStop(); // nothing runs: nothing happens
+    EXPECT_FALSE(Busy());
+}
+
+TEST_F(CaptureRunTest, PortThatDoesNotOpenEndsRightAfterItsLine)
+{
+    WriteFileBytes(LinkFolder() + "/COM7", "not a terminal");
+    Select(Find<wxChoice>("ID_CHOICE_COMPORT"), 6);
+    Run("ID_BUTTON_COM_CHECK");
+    EXPECT_EQ(Log(), L"COMPORT OPEN: port=COM7: baud=230400 FAILED.\n");
+    ExpectIdle();
+    EXPECT_TRUE(sim.Commands().empty());
+}
+
+TEST_F(CaptureRunTest, FullCaptureArrivesByteExactInTheSettingOfThePress)
+{
+    const unsigned total = CommMsgDoCommand::kCaptureSize;
+    sim.Configure([total](SimDevice::Behaviour& b) { b.sampleBytes = total; });
+    TriggerOnChannel1High();
+    Setting(0).firstSample = 500;
+    const int zoomStep = Setting(0).axisXindex;
+
+    Run("ID_BUTTON_CAPTURE");
+    const wxString log = Log();
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(total, 0x01, 0x01));
+    EXPECT_EQ(Setting(0).firstSample, 0);
+    EXPECT_EQ(Setting(0).samplePeriodNs, 150);
+    EXPECT_EQ(Setting(0).axisXindex, zoomStep) << "same period, same zoom step";
+    EXPECT_TRUE(log.StartsWith(kOpened + L"収集の開始\n収集開始:長さ=9 [22][00][06][00][00][00][96][01][01]\n"))
+        << log;
+    EXPECT_TRUE(log.Contains(L"収集時間の見積もり:6mS ＋ トリガーまでの待ち時間\n\n1 - 応答（収集を完了した）:長さ=4 "
+                             L"[23][00][01][45]\n収集条件取得:長さ=4 [24][00][01][01]\n"))
+        << log;
+    EXPECT_TRUE(log.Contains(L"データ転送開始\nデータ送信要求:長さ=8  開始アドレス:0000 データ長:0400 ブロック番号=0  "
+                             L"[26][00][05][01][00][00][04][00]\n - データ送信要求応答:長さ=1032 　"))
+        << log;
+    EXPECT_TRUE(log.Contains(L"開始アドレス:7C00 データ長:0400 ブロック番号=31  "));
+    EXPECT_EQ(Count(log, L" ...\n"), 32);
+    EXPECT_TRUE(log.EndsWith(kCaptured + kClosed)) << log;
+    EXPECT_EQ(Find<wxGauge>("ID_COMMGAUGE")->GetValue(), 100);
+    ExpectIdle();
+    ExpectTestRamp(Setting(1));
+}
+
+// The period choice changed during the run empties the samples at once; the
+// capture's own period comes back with them, and the view shows it.
+TEST_F(CaptureRunTest, ResultRestoresTheCapturePeriodAndTheViewFollows)
+{
+    sim.Configure([](SimDevice::Behaviour& b) {
+        b.sampleBytes = 2048;
+        b.neverEnd = true;
+    });
+    StartCaptureAndWaitForItsEnd();
+    Select(Find<wxChoice>("ID_CHOICE_SAMPLING_PERIOD"), 3); // 250 ns
+    EXPECT_EQ(Setting(0).GetDataLength(), 0);
+    const wxString periodShown = FindControl<wxStaticText>(Canvas(), "ID_SAMPLE_PERIOD")->GetLabel();
+    EXPECT_EQ(periodShown, Canvas()->drawing.FormatScaleTime(250));
+
+    sim.Configure([](SimDevice::Behaviour& b) { b.neverEnd = false; });
+    ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
+    AppFixture::Pump();
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(2048, 0, 0));
+    EXPECT_EQ(Setting(0).samplePeriodNs, 150);
+    EXPECT_EQ(Setting(0).axisXindex, 6);
+    EXPECT_EQ(Setting(0).samplesPerDiv, ZoomStepTable[GetSamplePeriodClass(150)].samplesPerDiv[6]);
+    EXPECT_EQ(FindControl<wxStaticText>(Canvas(), "ID_SAMPLE_PERIOD")->GetLabel(),
+              Canvas()->drawing.FormatScaleTime(150));
+    EXPECT_EQ(FindControl<wxStaticText>(Canvas(), "ID_TIME_SCALE")->GetLabel(),
+              Canvas()->drawing.FormatScaleTime(150.0 * Setting(0).samplesPerDiv));
+    ExpectIdle();
+}
+
+TEST_F(CaptureRunTest, AnnouncedByteCountDecidesTheRequests)
+{
+    struct Case {
+        unsigned announced;
+        std::vector<unsigned> addresses;
+    };
+    for (const Case& c : {Case{1500, {0, 1024}}, Case{0, {}}}) {
+        SCOPED_TRACE(c.announced);
+        sim.Configure([&c](SimDevice::Behaviour& b) { b.sampleBytes = c.announced; });
+        const size_t before = RequestedAddresses(sim).size();
+        Run("ID_BUTTON_CAPTURE");
+        const std::vector<unsigned> all = RequestedAddresses(sim);
+        EXPECT_EQ(std::vector<unsigned>(all.begin() + static_cast<long>(before), all.end()), c.addresses);
+        for (const Bytes& command : sim.Commands()) {
+            if (command.at(0) == 0x26) {
+                EXPECT_EQ(command.at(6) * 256 + command.at(7), 1024) << "every request asks for a whole block";
+            }
+        }
+        ExpectIdle();
+    }
+    // The second capture found nothing to fetch: the first one's samples stay.
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(1500, 0, 0));
+    EXPECT_TRUE(Log().EndsWith(L"データ転送開始\n\n\n未知のエラー\nコマンド:長さ=0 " + kClosed)) << Log();
+}
+
+TEST_F(CaptureRunTest, BlockThatFailsTwiceIsAskedAgainAndStored)
+{
+    sim.Configure([](SimDevice::Behaviour& b) {
+        b.sampleBytes = 3072;
+        b.unansweredBlocks = {{1, 2}};
+    });
+    Run("ID_BUTTON_CAPTURE");
+    EXPECT_EQ(RequestedAddresses(sim), (std::vector<unsigned>{0, 1024, 1024, 1024, 2048}));
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(3072, 0, 0));
+    EXPECT_EQ(Count(Log(), L" - データ送信要求応答:長さ=0 　\n"), 2);
+    EXPECT_TRUE(Log().EndsWith(kCaptured + kClosed)) << Log();
+    ExpectIdle();
+}
+
+TEST_F(CaptureRunTest, DeviceErrorOnTheCaptureStartIsShownInItsWords)
+{
+    sim.Configure([](SimDevice::Behaviour& b) { b.deviceErrors = {{0x22, 0xF3}}; });
+    Run("ID_BUTTON_CAPTURE");
+    EXPECT_TRUE(Log().EndsWith(L" - 収集開始応答:長さ=5 [FF][00][02][22][F3]\n\n\n収集を開始できませんでした。 "
+                               L"[このデバイスでは、指定の収集周期はサポートされていない]\nコマンド:長さ=0 " +
+                               kClosed))
+        << Log();
+    EXPECT_FALSE(Received(sim, 0x24));
+    ExpectTestRamp(Setting(0));
+    ExpectIdle();
+}
+
+TEST_F(CaptureRunTest, StopDuringTheCompletionWaitEndsWithASilentCheck)
+{
+    sim.Configure([](SimDevice::Behaviour& b) { b.neverEnd = true; });
+    StartCaptureAndWaitForItsEnd();
+    Press("ID_STOPBUTTON");
+    ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
+    AppFixture::Pump();
+    EXPECT_TRUE(Log().EndsWith(L"\n\nデータ収集が強制終了されました。\n\nコマンド:長さ=0 " + kClosed)) << Log();
+    const std::vector<Bytes> commands = sim.Commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].at(0), 0x22);
+    EXPECT_EQ(commands[1], (Bytes{0x20, 0x00, 0x01, 0x01})) << "the check after the stop";
+    EXPECT_EQ(Count(Log(), kCheckLine), 0) << "that check is not logged";
+    ExpectTestRamp(Setting(0));
+    ExpectIdle();
+}
+
+TEST_F(CaptureRunTest, DeviceHangingUpDuringTheTransferFailsTheBlock)
+{
+    sim.Configure([](SimDevice::Behaviour& b) {
+        b.sampleBytes = 8192;
+        b.hangUpAfterBlocks = 3;
+    });
+    Run("ID_BUTTON_CAPTURE");
+    Bytes dump(CommMsg::kRxBufSize, 0);
+    dump[10] = 3; // the block that failed
+    dump[11] = 5; // its tries
+    EXPECT_TRUE(Log().EndsWith(L"\n\nログデータの取得に失敗しました。\nコマンド:長さ=3072 " + Hex(dump) + kClosed))
+        << Log().Right(400);
+    ExpectTestRamp(Setting(0));
+    ExpectIdle();
+
+    // The program goes on: the next command runs and ends.
+    Run("ID_BUTTON_COM_CHECK");
+    EXPECT_TRUE(Log().EndsWith(kClosed) || Log().EndsWith(L" FAILED.\n")) << Log();
+    ExpectIdle();
+}
+
+TEST_F(CaptureRunTest, SwitchingTheSettingDuringACaptureKeepsItsTarget)
+{
+    sim.Configure([](SimDevice::Behaviour& b) {
+        b.sampleBytes = 1024;
+        b.neverEnd = true;
+    });
+    StartCaptureAndWaitForItsEnd();
+    Select(Find<wxChoice>("ID_SETTINGCHOICE"), 2);
+    EXPECT_EQ(Model().current, 2);
+    EXPECT_FALSE(Find<wxPanel>("ID_MESSAGEPANEL")->IsShown());
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(Busy());
+
+    sim.Configure([](SimDevice::Behaviour& b) { b.neverEnd = false; });
+    ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
+    AppFixture::Pump();
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(1024, 0, 0));
+    ExpectTestRamp(Setting(2));
+    EXPECT_TRUE(Find<wxPanel>("ID_MESSAGEPANEL")->IsShown());
+    EXPECT_FALSE(Log().Contains(kWaitingForEnd)) << "the log holds only what came after the switch";
+    EXPECT_TRUE(Log().EndsWith(kCaptured + kClosed)) << Log();
+    ExpectIdle();
+}
+
+TEST_F(CaptureRunTest, ClosingTheMainWindowStopsTheCaptureAndWaitsForIt)
+{
+    sim.Configure([](SimDevice::Behaviour& b) { b.neverEnd = true; });
+    Find<wxTextCtrl>("ID_DESCRIPTION")->SetValue(L"閉じる前");
+    StartCaptureAndWaitForItsEnd();
+
+    app.CloseProgram();
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    const std::vector<Bytes> commands = sim.Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().at(0), 0x20) << "the capture was stopped and ended with its check";
+    ScopeBuff written; // the settings file, as the next start reads it
+    LoadSettings(written);
+    EXPECT_EQ(written.params[0].Description, L"閉じる前");
+}
+
+} // namespace
