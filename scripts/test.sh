@@ -35,7 +35,10 @@ configure_and_build() { # dir, cmake args...
   cmake --build "$dir" -j"$jobs"
 }
 
-run_ctest() { ctest --test-dir "$1" --output-on-failure -j"$jobs" --timeout 300; }
+run_ctest() { # dir, ctest args...
+  local dir=$1; shift
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300 "$@"
+}
 
 start_display
 
@@ -48,8 +51,10 @@ configure_and_build build-asan -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=
 run_ctest build-asan
 
 step "ThreadSanitizer"
-configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=thread -DTAVROLIN_CORE_ONLY=ON
-run_ctest build-tsan
+configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=thread
+run_ctest build-tsan -L core
+# The port commands end to end: command thread, receive thread and windows together.
+run_ctest build-tsan -R '^CaptureRunTest\.'
 
 step "fuzzing (${fuzz_seconds}s per target)"
 configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=address,undefined \

@@ -215,8 +215,8 @@ TEST_F(CaptureRunTest, PortThatDoesNotOpenEndsRightAfterItsLine)
 
 TEST_F(CaptureRunTest, FullCaptureArrivesByteExactInTheSettingOfThePress)
 {
-    const unsigned total = CommMsgDoCommand::kCaptureSize;
-    sim.Configure([total](SimDevice::Behaviour& b) { b.sampleBytes = total; });
+    constexpr unsigned total = CommMsgDoCommand::kCaptureSize;
+    sim.Configure([](SimDevice::Behaviour& b) { b.sampleBytes = total; });
     TriggerOnChannel1High();
     Setting(0).firstSample = 500;
     const int zoomStep = Setting(0).axisXindex;
