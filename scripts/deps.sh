@@ -2,7 +2,7 @@
 # Installs the Debian packages Tavrolin needs to build, run and test (only what is missing).
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libwxgtk3.2-dev
+packages=(build-essential cmake pkg-config libwxgtk3.2-dev libcairo2-dev
           googletest libgtest-dev libbenchmark-dev
           clang libclang-rt-14-dev
           xvfb xauth fonts-ipafont-gothic)
