@@ -50,6 +50,8 @@ void HexDump::Fill(const std::uint8_t* data, std::int32_t length)
             grid->AppendRows(1);
         grid->SetRowLabelValue(r, wxString::Format("0x%03X_", r));
     }
+    // The cells are spelt from the bytes when shown: setting tens of thousands
+    // of them one by one would keep the user waiting.
     table->ShowBytes(data, shownLength);
     grid->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     grid->AutoSizeColumns(true);

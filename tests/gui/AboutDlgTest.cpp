@@ -14,6 +14,7 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -117,18 +119,20 @@ TEST_F(HexDumpTest, TestRampEndsInRow0EFWithFF)
 
 TEST_F(HexDumpTest, KeepsItsOwnCopyAndEditsStayInTheGrid)
 {
-    auto bytes = PatternBytes(40);
-    const auto original = bytes;
-    wxGrid* grid = Open(bytes);
-    bytes.assign(bytes.size(), 0xEE); // the caller's buffer changes after F9
-    bytes.shrink_to_fit();
+    const auto original = PatternBytes(40);
+    wxGrid* grid = nullptr;
+    {
+        auto capture = original;
+        grid = Open(capture);
+        std::fill(capture.begin(), capture.end(), 0xEE); // a new capture replaces the samples
+    } // and their buffer is freed while the dialog is open
+    EXPECT_EQ(grid->GetCellValue(0, 0), wxString::Format("%02X ", original[0]));
+    EXPECT_EQ(grid->GetCellValue(2, 7), wxString::Format("%02X ", original[39]));
     grid->SetCellValue(0, 1, "zz");
     grid->SetCellValue(10, 3, "beyond");
     EXPECT_EQ(grid->GetCellValue(0, 1), "zz");
     EXPECT_EQ(grid->GetCellValue(10, 3), "beyond");
-    EXPECT_EQ(grid->GetCellValue(0, 0), wxString::Format("%02X ", original[0]));
-    EXPECT_EQ(grid->GetCellValue(2, 7), wxString::Format("%02X ", original[39]));
-    EXPECT_TRUE(bytes == std::vector<std::uint8_t>(bytes.size(), 0xEE));
+    EXPECT_EQ(grid->GetCellValue(0, 2), wxString::Format("%02X ", original[2]));
 }
 
 TEST_F(HexDumpTest, ColumnsFitTheirContentsLikeAPlainGrid)
