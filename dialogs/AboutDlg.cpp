@@ -1,5 +1,7 @@
 #include "dialogs/AboutDlg.h"
 
+#include "dialogs/DialogControls.h"
+
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/image.h>
@@ -85,9 +87,12 @@ void FitPanel(wxPanel* panel, wxSizer* sizer)
     sizer->SetSizeHints(panel);
 }
 
-wxTextCtrl* MakeReadOnlyText(wxWindow* parent, long id, const char* name, const wxString& text, const wxSize& size)
+wxTextCtrl* NewReadOnlyText(wxWindow* parent, long id, const wxString& name, const wxString& text,
+                            const wxSize& size)
 {
-    return new wxTextCtrl(parent, id, text, wxDefaultPosition, size, kReadOnlyTextStyle, wxDefaultValidator, name);
+    auto* control = new wxTextCtrl;
+    control->Create(parent, id, text, wxDefaultPosition, size, kReadOnlyTextStyle, wxDefaultValidator, name);
+    return control;
 }
 
 // Captions and values face each other line by line only while all lines are
@@ -148,23 +153,24 @@ AboutDlg::AboutDlg(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 {
     Create(parent, wxID_ANY, _("Welcome to ..."), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
 
-    picture = new wxStaticBitmap(this, ID_STATICBITMAP1, LoadPicture(), wxDefaultPosition, wxDefaultSize, 0,
-                                 "ID_STATICBITMAP1");
-    titlePanel = new wxPanel(this, ID_PANEL1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANEL1");
-    titleText = new wxStaticText(titlePanel, ID_STATICTEXT1, _(L"簡単タヴロリン"), wxDefaultPosition,
-                                 wxDefaultSize, wxALIGN_CENTRE, "ID_STATICTEXT1");
+    picture = new wxStaticBitmap;
+    picture->Create(this, ID_STATICBITMAP1, LoadPicture(), wxDefaultPosition, wxDefaultSize, 0, "ID_STATICBITMAP1");
+    titlePanel = NewPanel(this, ID_PANEL1, "ID_PANEL1", wxTAB_TRAVERSAL);
+    titleText = NewStaticText(titlePanel, ID_STATICTEXT1, "ID_STATICTEXT1", _(L"簡単タヴロリン"), wxDefaultSize,
+                              wxALIGN_CENTRE);
     titleText->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                               wxEmptyString, wxFONTENCODING_DEFAULT));
     auto* titleSizer = new wxBoxSizer(wxVERTICAL);
     titleSizer->Add(titleText, 0, wxEXPAND | wxALL, 10);
     FitPanel(titlePanel, titleSizer);
 
-    notebook = new wxNotebook(this, ID_NOTEBOOK1, wxDefaultPosition, wxDefaultSize, 0, "ID_NOTEBOOK1");
+    notebook = new wxNotebook;
+    notebook->Create(this, ID_NOTEBOOK1, wxDefaultPosition, wxDefaultSize, 0, "ID_NOTEBOOK1");
     notebook->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
-    infoPage = MakePage(ID_PANEL3, "ID_PANEL3");
-    infoCaptions = MakeReadOnlyText(infoPage, ID_TEXTCTRL3, "ID_TEXTCTRL3", _(kInfoCaptions), wxDefaultSize);
-    infoValues = MakeReadOnlyText(infoPage, ID_TEXTCTRL5, "ID_TEXTCTRL5", _(kInfoValues), wxSize(282, 178));
+    infoPage = NewPage(ID_PANEL3, "ID_PANEL3");
+    infoCaptions = NewReadOnlyText(infoPage, ID_TEXTCTRL3, "ID_TEXTCTRL3", _(kInfoCaptions), wxDefaultSize);
+    infoValues = NewReadOnlyText(infoPage, ID_TEXTCTRL5, "ID_TEXTCTRL5", _(kInfoValues), wxSize(282, 178));
     UseOneFaceForAllLines(infoCaptions, infoValues);
     infoCaptions->SetInitialSize(wxSize(WidthOfLongestLine(infoCaptions), -1));
     auto* infoSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -173,24 +179,22 @@ AboutDlg::AboutDlg(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
     infoSizer->Add(infoValues, 1, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 5);
     FitPanel(infoPage, infoSizer);
 
-    toolsPage = MakePage(ID_PANEL2, "ID_PANEL2");
-    toolsText = MakeReadOnlyText(toolsPage, ID_TEXTCTRL4, "ID_TEXTCTRL4", _(kToolsText), wxSize(382, 133));
+    toolsPage = NewPage(ID_PANEL2, "ID_PANEL2");
+    toolsText = NewReadOnlyText(toolsPage, ID_TEXTCTRL4, "ID_TEXTCTRL4", _(kToolsText), wxSize(382, 133));
     FitTextPage(toolsPage, toolsText);
-    licencePage = MakePage(ID_PANEL5, "ID_PANEL5");
-    licenceText = MakeReadOnlyText(licencePage, ID_TEXTCTRL1, "ID_TEXTCTRL1", _(kLicenceText), wxSize(382, 95));
+    licencePage = NewPage(ID_PANEL5, "ID_PANEL5");
+    licenceText = NewReadOnlyText(licencePage, ID_TEXTCTRL1, "ID_TEXTCTRL1", _(kLicenceText), wxSize(382, 95));
     FitTextPage(licencePage, licenceText);
-    thanksPage = MakePage(ID_PANEL4, "ID_PANEL4");
-    thanksText = MakeReadOnlyText(thanksPage, ID_TEXTCTRL2, "ID_TEXTCTRL2", _(kThanksText), wxDefaultSize);
+    thanksPage = NewPage(ID_PANEL4, "ID_PANEL4");
+    thanksText = NewReadOnlyText(thanksPage, ID_TEXTCTRL2, "ID_TEXTCTRL2", _(kThanksText), wxDefaultSize);
     FitTextPage(thanksPage, thanksText);
     notebook->AddPage(infoPage, _(L"情報"), false);
     notebook->AddPage(toolsPage, _(L"使用ツール"), false);
     notebook->AddPage(licencePage, _(L"ライセンス"), false);
     notebook->AddPage(thanksPage, _(L"謝辞"), false);
 
-    noticeText = new wxStaticText(this, ID_STATICTEXT2, _(kNotice), wxDefaultPosition, wxDefaultSize,
-                                  wxALIGN_CENTRE, "ID_STATICTEXT2");
-    closeButton = new wxButton(this, ID_BUTTON1, _("CLOSE"), wxDefaultPosition, wxDefaultSize, 0,
-                               wxDefaultValidator, "ID_BUTTON1");
+    noticeText = NewStaticText(this, ID_STATICTEXT2, "ID_STATICTEXT2", _(kNotice), wxDefaultSize, wxALIGN_CENTRE);
+    closeButton = NewButton(this, ID_BUTTON1, "ID_BUTTON1", _("CLOSE"));
 
     auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
     headerRow->Add(picture, 0, wxALL | kCentred, 5);
@@ -212,9 +216,9 @@ AboutDlg::AboutDlg(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 
 AboutDlg::~AboutDlg() = default;
 
-wxPanel* AboutDlg::MakePage(long id, const char* name)
+wxPanel* AboutDlg::NewPage(long id, const char* name)
 {
-    return new wxPanel(notebook, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, name);
+    return NewPanel(notebook, id, name, wxTAB_TRAVERSAL);
 }
 
 void AboutDlg::OnCloseButton(wxCommandEvent&)

@@ -40,7 +40,7 @@ public:
 
 private:
     void OnCloseButton(wxCommandEvent& event);
-    wxPanel* MakePage(long id, const char* name);
+    wxPanel* NewPage(long id, const char* name);
 
     wxStaticBitmap* picture;
     wxPanel* titlePanel;

@@ -23,8 +23,8 @@ HexDump::HexDump(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
 {
     Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    grid = new wxGrid(this, ID_GRID1, wxDefaultPosition, wxSize(760, 640), wxHSCROLL | wxVSCROLL,
-                      "ID_GRID1");
+    grid = new wxGrid;
+    grid->Create(this, ID_GRID1, wxDefaultPosition, wxSize(760, 640), wxHSCROLL | wxVSCROLL, "ID_GRID1");
     table = new HexDumpTable(kInitialRows, kBytesPerRow);
     grid->SetTable(table, true, wxGrid::wxGridSelectCells);
     grid->SetDefaultRenderer(new HexCellRenderer);

@@ -1,4 +1,5 @@
 #include "dialogs/AboutDlg.h"
+#include "gui/ControlAccess.h"
 #include "gui/GuiTestApp.h"
 #include "support/LogCapture.h"
 
@@ -21,12 +22,6 @@ namespace {
 const char kIconSource[] = TAVROLIN_SOURCE_DIR "/resources/Tavlin.ico";
 const char* const kTextNames[] = {"ID_TEXTCTRL3", "ID_TEXTCTRL5", "ID_TEXTCTRL4", "ID_TEXTCTRL1", "ID_TEXTCTRL2"};
 
-template <class Control>
-Control* Find(wxWindow* dialog, const char* name)
-{
-    return dynamic_cast<Control*>(wxWindow::FindWindowByName(name, dialog));
-}
-
 wxArrayString Lines(const wxString& text)
 {
     return wxSplit(text, '\n', '\0');
@@ -37,10 +32,7 @@ int RunAndPressClose(AboutDlg& dialog, const std::function<void()>& inside)
 {
     dialog.CallAfter([&] {
         inside();
-        wxButton* close = Find<wxButton>(&dialog, "ID_BUTTON1");
-        wxCommandEvent click(wxEVT_BUTTON, close->GetId());
-        click.SetEventObject(close);
-        close->ProcessWindowEvent(click);
+        Click(FindControl<wxButton>(&dialog, "ID_BUTTON1"));
     });
     return dialog.ShowModal();
 }
@@ -77,7 +69,7 @@ TEST_F(AboutDlgTest, OpensOnTheInformationPageEveryTime)
         int selection = -1;
         wxString firstTab;
         const int result = RunAndPressClose(*dialog, [&] {
-            auto* notebook = Find<wxNotebook>(dialog, "ID_NOTEBOOK1");
+            auto* notebook = FindControl<wxNotebook>(dialog, "ID_NOTEBOOK1");
             selection = notebook->GetSelection();
             firstTab = notebook->GetPageText(notebook->GetSelection());
             notebook->SetSelection(3); // the user looks at another page before closing
@@ -105,7 +97,7 @@ TEST_F(AboutDlgTest, ShowsTitlePagesNoticeAndButton)
     EXPECT_EQ(dialog->titleText->GetLabel(), wxString(L"簡単タヴロリン"));
     EXPECT_EQ(dialog->titleText->GetFont().GetPointSize(), 16);
     EXPECT_EQ(dialog->titleText->GetFont().GetFamily(), wxFONTFAMILY_SWISS);
-    auto* notebook = Find<wxNotebook>(dialog, "ID_NOTEBOOK1");
+    auto* notebook = FindControl<wxNotebook>(dialog, "ID_NOTEBOOK1");
     ASSERT_EQ(notebook->GetPageCount(), 4u);
     const wchar_t* const tabs[] = {L"情報", L"使用ツール", L"ライセンス", L"謝辞"};
     const char* const pages[] = {"ID_PANEL3", "ID_PANEL2", "ID_PANEL5", "ID_PANEL4"};
@@ -113,19 +105,19 @@ TEST_F(AboutDlgTest, ShowsTitlePagesNoticeAndButton)
         EXPECT_EQ(notebook->GetPageText(i), wxString(tabs[i]));
         EXPECT_EQ(notebook->GetPage(i)->GetName(), pages[i]);
     }
-    EXPECT_TRUE(Find<wxStaticText>(dialog, "ID_STATICTEXT2")->GetLabel().Contains("Tavrolin project"));
-    EXPECT_EQ(Find<wxButton>(dialog, "ID_BUTTON1")->GetLabel(), "CLOSE");
-    EXPECT_TRUE(Find<wxTextCtrl>(dialog, "ID_TEXTCTRL4")->GetValue().Contains("wxWidgets 3.2"));
-    EXPECT_FALSE(Find<wxTextCtrl>(dialog, "ID_TEXTCTRL2")->GetValue().empty());
+    EXPECT_TRUE(FindControl<wxStaticText>(dialog, "ID_STATICTEXT2")->GetLabel().Contains("Tavrolin project"));
+    EXPECT_EQ(FindControl<wxButton>(dialog, "ID_BUTTON1")->GetLabel(), "CLOSE");
+    EXPECT_TRUE(FindControl<wxTextCtrl>(dialog, "ID_TEXTCTRL4")->GetValue().Contains("wxWidgets 3.2"));
+    EXPECT_FALSE(FindControl<wxTextCtrl>(dialog, "ID_TEXTCTRL2")->GetValue().empty());
 }
 
 TEST_F(AboutDlgTest, InformationCaptionsFaceTheirValues)
 {
     AboutDlg* dialog = Make();
-    const wxString captions = Find<wxTextCtrl>(dialog, "ID_TEXTCTRL3")->GetValue();
+    const wxString captions = FindControl<wxTextCtrl>(dialog, "ID_TEXTCTRL3")->GetValue();
     EXPECT_EQ(captions, wxString(L"\n　名前：\n\n　バージョン：\n\n　開発者：\n\n　メール：\n"));
     const wxArrayString captionLines = Lines(captions);
-    const wxArrayString valueLines = Lines(Find<wxTextCtrl>(dialog, "ID_TEXTCTRL5")->GetValue());
+    const wxArrayString valueLines = Lines(FindControl<wxTextCtrl>(dialog, "ID_TEXTCTRL5")->GetValue());
     ASSERT_EQ(valueLines.size(), 9u);
     const struct {
         int line;
@@ -148,8 +140,8 @@ TEST_F(AboutDlgTest, TextsCannotBeEdited)
     wxUIActionSimulator simulator;
     for (const char* name : kTextNames) {
         SCOPED_TRACE(name);
-        auto* text = Find<wxTextCtrl>(dialog, name);
-        auto* notebook = Find<wxNotebook>(dialog, "ID_NOTEBOOK1");
+        auto* text = FindControl<wxTextCtrl>(dialog, name);
+        auto* notebook = FindControl<wxNotebook>(dialog, "ID_NOTEBOOK1");
         notebook->SetSelection(notebook->FindPage(text->GetParent()));
         AppFixture::Pump(50);
         EXPECT_FALSE(text->IsEditable());
@@ -172,7 +164,7 @@ TEST_F(AboutDlgTest, LicencePageHoldsTheLicenceFile)
     const std::string licence = ReadFileBytes(TAVROLIN_SOURCE_DIR "/LICENSE");
     ASSERT_FALSE(licence.empty());
     AboutDlg* dialog = Make();
-    const wxString page = Find<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->GetValue();
+    const wxString page = FindControl<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->GetValue();
     EXPECT_TRUE(words(page).Contains(words(wxString::FromUTF8(licence))));
     EXPECT_TRUE(page.Contains("MIT License"));
 }
@@ -180,7 +172,7 @@ TEST_F(AboutDlgTest, LicencePageHoldsTheLicenceFile)
 TEST_F(AboutDlgTest, PictureIsTheIconFilesLargestImage)
 {
     AboutDlg* dialog = Make();
-    const wxBitmap picture = Find<wxStaticBitmap>(dialog, "ID_STATICBITMAP1")->GetBitmap();
+    const wxBitmap picture = FindControl<wxStaticBitmap>(dialog, "ID_STATICBITMAP1")->GetBitmap();
     ASSERT_TRUE(picture.IsOk());
     EXPECT_EQ(picture.GetSize(), wxSize(48, 48));
 }
@@ -190,7 +182,7 @@ TEST_F(AboutDlgTest, MissingIconFileLeavesDialogAndMainWindowWorking)
     std::filesystem::remove("Tavlin.ico");
     LogCapture log;
     AboutDlg* dialog = Make();
-    EXPECT_FALSE(Find<wxStaticBitmap>(dialog, "ID_STATICBITMAP1")->GetBitmap().IsOk());
+    EXPECT_FALSE(FindControl<wxStaticBitmap>(dialog, "ID_STATICBITMAP1")->GetBitmap().IsOk());
     EXPECT_FALSE(log.Errors().empty()); // the toolkit's own report, nothing of ours
     EXPECT_EQ(RunAndPressClose(*dialog, [] {}), 1);
     dialog->Destroy();

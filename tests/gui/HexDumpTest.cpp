@@ -1,4 +1,5 @@
 #include "dialogs/HexDump.h"
+#include "gui/ControlAccess.h"
 #include "gui/GuiTestApp.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ protected:
     wxGrid* Create()
     {
         dialog = new HexDump(parent, -1);
-        return static_cast<wxGrid*>(wxWindow::FindWindowByName("ID_GRID1", dialog));
+        return FindControl<wxGrid>(dialog, "ID_GRID1");
     }
 
     wxGrid* Open(const std::vector<std::uint8_t>& bytes)
@@ -96,7 +97,6 @@ TEST_F(HexDumpTest, ShowsEveryLengthRowByRow)
         SCOPED_TRACE(c.what);
         const auto bytes = PatternBytes(c.length);
         wxGrid* grid = Open(bytes);
-        ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->GetNumberRows(), c.rows);
         ExpectTableShows(*grid, bytes);
         dialog->Destroy();
