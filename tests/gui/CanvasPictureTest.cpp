@@ -3,7 +3,6 @@
 
 #include "support/PlainDrawing.h"
 #include "support/TestCaptures.h"
-#include "view/RasterBlit.h"
 
 #include <wx/frame.h>
 #include <wx/settings.h>
@@ -57,16 +56,10 @@ class PictureTest : public RendererFixture {
 protected:
     void SetUp() override { drawing.SetLayout(800, 475, 800, 52); }
 
-    // Composes one view's layers as its paint handler does.
+    // One view's layers as its paint handler composes them.
     static wxImage Compose(wxMemoryDC* base, wxMemoryDC* mask, wxMemoryDC* image, const wxSize& size)
     {
-        wxBitmap screen(size.x, size.y, -1);
-        wxMemoryDC target(screen);
-        RasterBlit::Blit(target, size.x, size.y, base, wxCOPY);
-        RasterBlit::Blit(target, size.x, size.y, mask, wxAND);
-        RasterBlit::Blit(target, size.x, size.y, image, wxOR);
-        target.SelectObject(wxNullBitmap);
-        return screen.ConvertToImage();
+        return ComposeLayers(LayerImage(base, size), LayerImage(mask, size), LayerImage(image, size));
     }
 };
 

@@ -1,21 +1,44 @@
 #include "gui/LayerPixels.h"
 
-#include "view/RasterBlit.h"
-
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
+
+#include <cairo.h>
+
+#include <cstdint>
 
 #include <cstring>
 
-// A bitmap caches its first conversion and the cache does not see later drawing
-// through the device context, so the layer is copied out through its surface.
+// A bitmap caches its first conversion to an image and the cache does not see
+// later drawing through the device context, so the pixels are read from the
+// layer's own cairo surface.
 wxImage LayerImage(wxMemoryDC* dc, const wxSize& area)
 {
     const wxSize size = area == wxDefaultSize ? dc->GetSize() : area;
-    wxBitmap copy(size.x, size.y, -1);
-    wxMemoryDC target(copy);
-    RasterBlit::Blit(target, size.x, size.y, dc, wxCOPY);
-    target.SelectObject(wxNullBitmap);
-    return copy.ConvertToImage();
+    wxGraphicsContext* context = dc->GetGraphicsContext();
+    if (context == nullptr)
+        return dc->GetSelectedBitmap().ConvertToImage().GetSubImage(wxRect(size));
+    cairo_surface_t* surface = cairo_get_target(static_cast<cairo_t*>(context->GetNativeContext()));
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    wxImage image(size);
+    for (int y = 0; y < size.y; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < size.x; ++x)
+            image.SetRGB(x, y, (row[x] >> 16) & 0xFF, (row[x] >> 8) & 0xFF, row[x] & 0xFF);
+    }
+    return image;
+}
+
+wxImage ComposeLayers(const wxImage& base, const wxImage& mask, const wxImage& image)
+{
+    wxImage screen = base.Copy();
+    const size_t bytes = static_cast<size_t>(base.GetWidth()) * base.GetHeight() * 3;
+    unsigned char* out = screen.GetData();
+    for (size_t i = 0; i < bytes; ++i)
+        out[i] = (out[i] & mask.GetData()[i]) | image.GetData()[i];
+    return screen;
 }
 
 wxColour PixelOf(const wxImage& image, int x, int y)

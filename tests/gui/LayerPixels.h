@@ -11,6 +11,8 @@ class wxMemoryDC;
 
 // The layer's area from (0, 0), the whole layer by default.
 wxImage LayerImage(wxMemoryDC* dc, const wxSize& size = wxDefaultSize);
+// What a view's paint handler puts on screen: (base AND mask) OR image, pixel by pixel.
+wxImage ComposeLayers(const wxImage& base, const wxImage& mask, const wxImage& image);
 wxColour PixelOf(const wxImage& image, int x, int y);
 // The first pixel, row by row, where two images of one size differ; (-1, -1) when none does.
 wxPoint FirstDifference(const wxImage& a, const wxImage& b);
