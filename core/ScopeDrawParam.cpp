@@ -24,7 +24,8 @@ ScopeDrawParam::ScopeDrawParam()
 void ScopeDrawParam::SetData(const void* source, unsigned count)
 {
     sampleBuffer.SetDataLen(0);
-    sampleBuffer.AppendData(source, count);
+    if (count > 0) // an empty capture may come without a source
+        sampleBuffer.AppendData(source, count);
     dataLength = static_cast<int>(count);
 }
 

@@ -1,5 +1,6 @@
 #include "core/TavrolinApp.h"
 
+#include "core/CommMsg.h"
 #include "core/ScopeBuff.h"
 #include "core/SettingsFile.h"
 #include "view/TavrolinFrame.h"
@@ -14,6 +15,8 @@ bool TavrolinApp::OnInit()
 {
     // The base class's OnInit is skipped on purpose: the program takes no options.
     closing = false;
+    // A detached thread object: it deletes itself when its receive thread ends at shutdown.
+    commMsg = new CommMsg(wxTHREAD_DETACHED, closing);
     scopeBuff = new ScopeBuff;
     LoadSettings(*scopeBuff);
     wxInitAllImageHandlers();

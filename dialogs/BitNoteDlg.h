@@ -5,11 +5,13 @@
 
 #include <wx/dialog.h>
 
+#include <array>
 #include <cstdint>
 
 class wxButton;
 class wxCheckBox;
 class wxPanel;
+class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -36,13 +38,18 @@ private:
 
     static const long ID_STATICTEXT10;
     static const long ID_STATICTEXT11;
-    static const RowIds ID_ROWS[kChannels]; // ID_VIEWENABLEn, ID_TEXTCTRL_NOTEn
+    static const std::array<RowIds, kChannels> ID_ROWS; // ID_VIEWENABLEn, ID_TEXTCTRL_NOTEn
     static const long ID_PANEL6;
     static const long ID_PANEL7;
     static const long ID_BUTTON_CANCEL;
     static const long ID_BUTTON_OK;
     static const long ID_PANEL2;
     static const long ID_PANEL3;
+
+    wxSizer* CreateOuterBox();
+    wxPanel* CreateRowsPanel();
+    wxSizer* CreateButtonRow();
+    void BindHandlers();
 
     void OnViewEnableCheck(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);

@@ -1,5 +1,129 @@
 #include "dialogs/CaptureSetting.h"
 
+#include "core/CaptureTables.h"
+#include "core/ScopeBuff.h"
+#include "core/TavrolinApp.h"
+#include "dialogs/DialogControls.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/gauge.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <initializer_list>
+#include <iterator>
+
+namespace {
+
+struct BaudRateItem {
+    const wchar_t* label;
+    int baudRate;
+};
+
+const BaudRateItem kBaudRates[] = {
+    {L"4.8K", 4800},   {L"9.6K", 9600},   {L"14.4K", 14400},   {L"19.2K", 19200},
+    {L"38.4K", 38400}, {L"57.6K", 57600}, {L"115.2K", 115200}, {L"230.4K", 230400},
+};
+constexpr int kBaudRateCount = static_cast<int>(std::size(kBaudRates));
+constexpr int kUnlistedBaudRateItem = 3; // "19.2K"
+constexpr int kUnselectedBaudRate = 57600;
+
+// Item i stands for entry i of SamplePeriodTable.
+const wchar_t* const kPeriodLabels[kSamplePeriodCount] = {
+    L"150nS ( 6.6M Samples/Sec )", L"188nS ( 5.3M Samples/Sec )", L"200nS ( 5M Samples/Sec )",
+    L"250nS ( 4M Samples/Sec )",   L"500nS ( 2M Samples/Sec )",   L"1uS ( 1M Samples/Sec )",
+    L"2uS ( 500K Samples/Sec )",   L"5uS ( 200K Samples/Sec )",   L"10uS ( 100K Samples/Sec )",
+    L"20uS ( 50K Samples/Sec )",   L"50uS ( 20K Samples/Sec )",   L"100uS ( 10K Samples/Sec )",
+    L"200uS ( 5K Samples/Sec )",   L"500uS ( 2K Samples/Sec )",   L"1mS ( 1K Samples/Sec )",
+};
+
+constexpr int kComPortCount = 24;
+constexpr int kLogFirstHeight = 300; // height of the log panel when it first appears
+
+wxArrayString ComPortItems()
+{
+    wxArrayString items;
+    for (int n = 1; n <= kComPortCount; ++n)
+        items.Add(_(wxString::Format("COM%d:", n)));
+    return items;
+}
+
+wxArrayString BaudRateItems()
+{
+    wxArrayString items;
+    for (const BaudRateItem& item : kBaudRates)
+        items.Add(_(item.label));
+    return items;
+}
+
+wxArrayString PeriodItems()
+{
+    wxArrayString items;
+    for (const wchar_t* label : kPeriodLabels)
+        items.Add(_(label));
+    return items;
+}
+
+// The three port choices use a fixed-pitch font so their items line up.
+wxChoice* NewPortChoice(wxWindow* parent, long id, const wxString& name, int width, const wxArrayString& items)
+{
+    auto* choice = new wxChoice;
+    choice->Create(parent, id, wxDefaultPosition, wxSize(width, -1), items, 0, wxDefaultValidator, name);
+    SetInputColours(choice);
+    choice->SetFont(wxFont(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Courier New",
+                           wxFONTENCODING_DEFAULT));
+    KeepLegible(choice);
+    return choice;
+}
+
+wxStaticText* NewColumnHeader(wxWindow* parent, long id, const wxString& name, const wxString& label,
+                              const wxSize& size)
+{
+    return NewStaticText(parent, id, name, label, size, wxBORDER_RAISED | wxALIGN_CENTRE | wxST_NO_AUTORESIZE);
+}
+
+wxString CollectLabel(bool collected, int i)
+{
+    return wxString::Format(collected ? L"%d:収集する" : L"%d:収集しない", i + 1);
+}
+
+} // namespace
+
+const long CaptureSetting::ID_STATICTEXT1 = wxNewId();
+const long CaptureSetting::ID_SETTINGCHOICE = wxNewId();
+const long CaptureSetting::ID_STATICTEXT8 = wxNewId();
+const long CaptureSetting::ID_DESCRIPTION = wxNewId();
+const long CaptureSetting::ID_STATICTEXT6 = wxNewId();
+const long CaptureSetting::ID_CHOICE_COMPORT = wxNewId();
+const long CaptureSetting::ID_STATICTEXT7 = wxNewId();
+const long CaptureSetting::ID_CHOICE_BAUDRATE = wxNewId();
+const long CaptureSetting::ID_STATICTEXT5 = wxNewId();
+const long CaptureSetting::ID_CHOICE_SAMPLING_PERIOD = wxNewId();
+const long CaptureSetting::ID_STATICLINE1 = wxNewId();
+const long CaptureSetting::ID_BUTTON_COM_CHECK = wxNewId();
+const long CaptureSetting::ID_BUTTON_CAPTURE = wxNewId();
+const long CaptureSetting::ID_STOPBUTTON = wxNewId();
+const long CaptureSetting::ID_CONFIRMBUTTON = wxNewId();
+const long CaptureSetting::ID_SETTINGPANEL = wxNewId();
+const long CaptureSetting::ID_STATICTEXT2 = wxNewId();
+const long CaptureSetting::ID_STATICTEXT3 = wxNewId();
+const long CaptureSetting::ID_STATICTEXT4 = wxNewId();
+const std::array<CaptureSetting::RowIds, CaptureSetting::kChannels> CaptureSetting::ID_ROWS = [] {
+    std::array<RowIds, kChannels> rows{};
+    for (RowIds& row : rows)
+        row = RowIds{wxNewId(), wxNewId(), wxNewId(), wxNewId(), wxNewId(), wxNewId()}; // in member order
+    return rows;
+}();
+const long CaptureSetting::ID_CHANNELPANEL = wxNewId();
+const long CaptureSetting::ID_LOGMESSAGE = wxNewId();
+const long CaptureSetting::ID_COMMGAUGE = wxNewId();
+const long CaptureSetting::ID_MESSAGEPANEL = wxNewId();
+
 wxBEGIN_EVENT_TABLE(CaptureSetting, wxDialog)
 wxEND_EVENT_TABLE()
 
@@ -7,25 +131,375 @@ CaptureSetting::CaptureSetting(wxWindow* parent, wxWindowID, const wxPoint&, con
 {
     Create(parent, wxID_ANY, _(L"データ取得の設定と実行"), wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "wxID_ANY");
+
+    auto* dialogBox = new wxBoxSizer(wxVERTICAL);
+    dialogBox->Add(CreateSettingRow(), 0, wxTOP | wxLEFT | wxRIGHT | wxEXPAND, 0);
+    CreateSettingPanel();
+    dialogBox->Add(settingPanel, 0, wxALL | wxEXPAND, 2);
+    CreateChannelPanel();
+    auto* channelBox = new wxBoxSizer(wxVERTICAL);
+    channelBox->Add(channelPanel, 0, wxALL | wxEXPAND, 0);
+    dialogBox->Add(channelBox, 0, wxLEFT | wxRIGHT | wxEXPAND, 3);
+    CreateMessagePanel();
+    // The only stretching item: a taller dialog gives all its extra height to the log.
+    auto* logBox = new wxBoxSizer(wxVERTICAL);
+    logBox->Add(messagePanel, 1, wxALL | wxEXPAND, 0);
+    dialogBox->Add(logBox, 1, wxALL | wxEXPAND, 3);
+    SetSizer(dialogBox);
+    dialogBox->Fit(this);
+    dialogBox->SetSizeHints(this);
+
+    BindHandlers();
+    for (int i = 0; i < kChannels; ++i)
+        SetChannelControls(i, enableBoxes[i], triggerBoxes[i], level1Boxes[i], level0Boxes[i], noteTexts[i]);
+    FillSettingChoice();
 }
 
 CaptureSetting::~CaptureSetting() = default;
 
-void CaptureSetting::SetIdle(bool) {}
-void CaptureSetting::ShowLog(bool) {}
-void CaptureSetting::AppendLog(const wxString&) {}
-void CaptureSetting::SetProgress(int, int) {}
-void CaptureSetting::LoadFromSetting(const ScopeDrawParam&) {}
-void CaptureSetting::LoadChannelRow(const ScopeDrawParam&, int) {}
-void CaptureSetting::UpdateEnableRow(bool, int, bool) {}
-void CaptureSetting::UpdateTriggerRow(bool, int, bool) {}
-void CaptureSetting::SetLevel0Box(bool, int) {}
-void CaptureSetting::SetLevel1Box(bool, int) {}
-void CaptureSetting::ReadChannels(std::uint8_t&, std::uint8_t&, std::uint8_t&, wxString (&)[kChannels]) const {}
-void CaptureSetting::ReadChannel(int, std::uint8_t&, std::uint8_t&, std::uint8_t&, wxString (&)[kChannels]) const {}
-void CaptureSetting::SelectComPort(const wxString&) {}
-wxString CaptureSetting::GetComPort() const { return wxString(); }
-void CaptureSetting::SelectBaudRate(int) {}
-int CaptureSetting::GetBaudRate() const { return 57600; }
-void CaptureSetting::SelectSamplingPeriod(int) {}
-int CaptureSetting::GetSamplingPeriod() const { return 150; }
+// The toolkit sends the init-dialog event on every Show(true), also to a dialog
+// that is already shown; that would hide and empty the log while a running
+// capture asks for the dialog to be shown.
+bool CaptureSetting::Show(bool show)
+{
+    if (show && IsShown())
+        return false;
+    return wxDialog::Show(show);
+}
+
+wxSizer* CaptureSetting::CreateSettingRow()
+{
+    settingLabel = NewStaticText(this, ID_STATICTEXT1, "ID_STATICTEXT1", _(L"設定"));
+    settingChoice = new wxChoice;
+    settingChoice->Create(this, ID_SETTINGCHOICE, wxDefaultPosition, wxSize(96, 22), wxArrayString(), 0,
+                          wxDefaultValidator, "ID_SETTINGCHOICE");
+    SetInputColours(settingChoice);
+    KeepLegible(settingChoice);
+    descriptionLabel = NewStaticText(this, ID_STATICTEXT8, "ID_STATICTEXT8", _(L"説明"));
+    descriptionText = NewInputText(this, ID_DESCRIPTION, "ID_DESCRIPTION", _("Description"), wxSize(160, 22));
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (wxWindow* item : std::initializer_list<wxWindow*>{settingLabel, settingChoice, descriptionLabel,
+                                                           descriptionText})
+        row->Add(item, 0, wxALL | wxALIGN_CENTER, 2);
+    return row;
+}
+
+void CaptureSetting::CreateSettingPanel()
+{
+    settingPanel = NewPanel(this, ID_SETTINGPANEL, "ID_SETTINGPANEL", wxBORDER_SUNKEN | wxTAB_TRAVERSAL);
+    comPortLabel = NewStaticText(settingPanel, ID_STATICTEXT6, "ID_STATICTEXT6", _(L"通信ポート"));
+    comPortChoice = NewPortChoice(settingPanel, ID_CHOICE_COMPORT, "ID_CHOICE_COMPORT", 72, ComPortItems());
+    baudRateLabel = NewStaticText(settingPanel, ID_STATICTEXT7, "ID_STATICTEXT7", _(L"ボーレート"));
+    baudRateChoice = NewPortChoice(settingPanel, ID_CHOICE_BAUDRATE, "ID_CHOICE_BAUDRATE", 78, BaudRateItems());
+    periodLabel = NewStaticText(settingPanel, ID_STATICTEXT5, "ID_STATICTEXT5", _(L"サンプリング周期"));
+    periodChoice =
+        NewPortChoice(settingPanel, ID_CHOICE_SAMPLING_PERIOD, "ID_CHOICE_SAMPLING_PERIOD", 266, PeriodItems());
+    buttonLine = new wxStaticLine;
+    buttonLine->Create(settingPanel, ID_STATICLINE1, wxDefaultPosition, wxSize(10, -1), wxLI_HORIZONTAL,
+                       "ID_STATICLINE1");
+    comCheckButton = NewButton(settingPanel, ID_BUTTON_COM_CHECK, "ID_BUTTON_COM_CHECK", _(L"ポートのチェック"));
+    captureButton = NewButton(settingPanel, ID_BUTTON_CAPTURE, "ID_BUTTON_CAPTURE", _(L"データ取得"));
+    stopButton = NewButton(settingPanel, ID_STOPBUTTON, "ID_STOPBUTTON", _(L"中止"));
+    confirmButton = NewButton(settingPanel, ID_CONFIRMBUTTON, "ID_CONFIRMBUTTON", _(L"終了"));
+
+    auto* portRow = new wxBoxSizer(wxHORIZONTAL);
+    portRow->Add(comPortLabel, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 2);
+    portRow->Add(comPortChoice, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 2);
+    portRow->Add(baudRateLabel, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 2);
+    portRow->Add(baudRateChoice, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 2);
+    auto* periodRow = new wxBoxSizer(wxHORIZONTAL);
+    periodRow->Add(periodLabel, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
+    periodRow->Add(periodChoice, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    for (wxButton* button : {comCheckButton, captureButton, stopButton, confirmButton})
+        buttonRow->Add(button, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
+
+    auto* panelBox = new wxBoxSizer(wxVERTICAL);
+    panelBox->Add(portRow, 0, wxLEFT | wxRIGHT | wxEXPAND, 2);
+    panelBox->Add(periodRow, 0, wxLEFT | wxRIGHT | wxEXPAND, 2);
+    panelBox->Add(buttonLine, 0, wxALL | wxEXPAND, 0);
+    panelBox->Add(buttonRow, 0, wxALL | wxALIGN_CENTER, 1);
+    settingPanel->SetSizer(panelBox);
+    panelBox->Fit(settingPanel);
+    panelBox->SetSizeHints(settingPanel);
+}
+
+void CaptureSetting::CreateChannelPanel()
+{
+    channelPanel =
+        NewPanel(this, ID_CHANNELPANEL, "ID_CHANNELPANEL", wxBORDER_SUNKEN | wxTAB_TRAVERSAL, wxSize(400, 314));
+    channelHeader = NewColumnHeader(channelPanel, ID_STATICTEXT2, "ID_STATICTEXT2", _(L"チャネル"), wxSize(92, 20));
+    triggerHeader =
+        NewColumnHeader(channelPanel, ID_STATICTEXT3, "ID_STATICTEXT3", _(L"トリガーの設定"), wxSize(138, 20));
+    noteHeader = NewColumnHeader(channelPanel, ID_STATICTEXT4, "ID_STATICTEXT4", _(L"チャネル・メモ"), wxSize(160, -1));
+
+    auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
+    headerRow->Add(channelHeader, 0, 0, 0);
+    headerRow->Add(triggerHeader, 0, 0, 0);
+    headerRow->Add(noteHeader, 0, wxEXPAND, 0);
+    auto* panelBox = new wxBoxSizer(wxVERTICAL);
+    panelBox->Add(headerRow, 0, wxLEFT | wxRIGHT, 0);
+    for (int i = 0; i < kChannels; ++i) {
+        CreateChannelRow(i);
+        panelBox->Add(rowPanels[i], 0, wxLEFT | wxRIGHT | wxEXPAND, 0);
+    }
+    channelPanel->SetSizer(panelBox);
+    panelBox->SetSizeHints(channelPanel);
+}
+
+void CaptureSetting::CreateChannelRow(int i)
+{
+    const RowIds& ids = ID_ROWS[i];
+    wxPanel* panel =
+        NewPanel(channelPanel, ids.panel, RowName("ID_BIT%dPANEL", i), wxBORDER_SUNKEN | wxTAB_TRAVERSAL);
+    rowPanels[i] = panel;
+    enableBoxes[i] = NewCheckBox(panel, ids.enable, RowName("ID_CHECKBOX_ENABLE%d", i),
+                                 _(wxString::Format("%d", i + 1)), true, wxSize(80, 14));
+    KeepLegible(enableBoxes[i], {CollectLabel(true, i), CollectLabel(false, i)});
+    triggerBoxes[i] = NewCheckBox(panel, ids.trigger, RowName("ID_CHECKBOX_TRIGGER%d", i), _(L"有効"), false);
+    level1Boxes[i] = NewCheckBox(panel, ids.level1, RowName("ID_CHECKBOX_VAL%d_1", i), _("= 1"), true);
+    level0Boxes[i] = NewCheckBox(panel, ids.level0, RowName("ID_CHECKBOX_VAL%d_0", i), _("= 0"), false);
+    noteTexts[i] = NewInputText(panel, ids.note, RowName("ID_TEXTCTRL_NOTE%d", i), wxEmptyString, wxSize(160, 19));
+
+    auto* rowBox = new wxBoxSizer(wxHORIZONTAL);
+    rowBox->Add(enableBoxes[i], 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
+    for (wxCheckBox* box : {triggerBoxes[i], level1Boxes[i], level0Boxes[i]})
+        rowBox->Add(box, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 2);
+    rowBox->Add(noteTexts[i], 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+    panel->SetSizer(rowBox);
+    rowBox->Fit(panel);
+    rowBox->SetSizeHints(panel);
+}
+
+void CaptureSetting::CreateMessagePanel()
+{
+    messagePanel = NewPanel(this, ID_MESSAGEPANEL, "ID_MESSAGEPANEL", wxBORDER_SUNKEN | wxTAB_TRAVERSAL);
+    logMessage = new wxTextCtrl;
+    logMessage->Create(messagePanel, ID_LOGMESSAGE, wxEmptyString, wxDefaultPosition, wxSize(320, 36),
+                       wxTE_MULTILINE | wxHSCROLL, wxDefaultValidator, "ID_LOGMESSAGE");
+    commGauge = new wxGauge;
+    commGauge->Create(messagePanel, ID_COMMGAUGE, 100, wxDefaultPosition, wxSize(320, 12), wxGA_HORIZONTAL,
+                      wxDefaultValidator, "ID_COMMGAUGE");
+
+    auto* panelBox = new wxBoxSizer(wxVERTICAL);
+    panelBox->Add(logMessage, 1, wxLEFT | wxRIGHT | wxEXPAND, 5);
+    panelBox->Add(commGauge, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
+    messagePanel->SetSizer(panelBox);
+    panelBox->Fit(messagePanel);
+    panelBox->SetSizeHints(messagePanel);
+}
+
+void CaptureSetting::BindHandlers()
+{
+    Connect(wxID_ANY, wxEVT_INIT_DIALOG, wxInitDialogEventHandler(CaptureSetting::OnInitDialog));
+    Connect(GetId(), wxEVT_SIZE, wxSizeEventHandler(CaptureSetting::OnSize));
+}
+
+// The list is filled once: setting names do not change while the program runs.
+void CaptureSetting::FillSettingChoice()
+{
+    for (const ScopeDrawParam& setting : wxGetApp().scopeBuff->params)
+        settingChoice->Append(setting.SetName);
+    settingChoice->SetSelection(0);
+}
+
+void CaptureSetting::SetChannelControls(int i, wxCheckBox* enableBox, wxCheckBox* triggerBox,
+                                        wxCheckBox* level1Box, wxCheckBox* level0Box, wxTextCtrl* noteText)
+{
+    enableBoxes[i] = enableBox;
+    triggerBoxes[i] = triggerBox;
+    level1Boxes[i] = level1Box;
+    level0Boxes[i] = level0Box;
+    noteTexts[i] = noteText;
+    for (wxCheckBox* box : {enableBox, triggerBox, level1Box, level0Box})
+        StoreRowIndex(*box, i);
+}
+
+void CaptureSetting::SetIdle(bool idle)
+{
+    busy = !idle;
+    ShowBusyButtons();
+    settingPanel->Layout();
+}
+
+void CaptureSetting::ShowBusyButtons()
+{
+    comCheckButton->Enable(!busy);
+    captureButton->Enable(!busy);
+    confirmButton->Enable(!busy);
+    stopButton->Enable(busy);
+}
+
+void CaptureSetting::ShowLog(bool show)
+{
+    const int width = GetClientSize().GetWidth();
+    const int logTop = messagePanel->GetPosition().y;
+    int height = logTop;
+    if (show)
+        height = logSizeSaved ? savedLogHeight : logTop + kLogFirstHeight;
+    else
+        logMessage->Clear();
+    messagePanel->Show(show); // before the resize, so that the size handler sees the new state
+    SetClientSize(width, height);
+    Layout(); // a resize to the same size would not place a panel that has just been shown
+    Refresh(true);
+}
+
+void CaptureSetting::AppendLog(const wxString& text)
+{
+    if (!messagePanel->IsShown())
+        ShowLog(true);
+    logMessage->AppendText(text);
+}
+
+void CaptureSetting::SetProgress(int range, int value)
+{
+    if (!messagePanel->IsShown())
+        ShowLog(true);
+    commGauge->SetRange(range);
+    // A value outside the range would trip the toolkit's check; a full or empty bar says the same.
+    commGauge->SetValue(wxMax(0, wxMin(value, range)));
+}
+
+void CaptureSetting::OnInitDialog(wxInitDialogEvent&)
+{
+    // The smallest size is the dialog without its log panel, at the current width.
+    const wxSize outer = GetSize();
+    const wxSize client = GetClientSize();
+    SetMinSize(wxSize(outer.x, outer.y - client.y + messagePanel->GetPosition().y));
+    ShowBusyButtons(); // a command that still runs keeps its buttons when the dialog comes back
+    ShowLog(false);
+    logSizeSaved = false;
+    ready = true;
+}
+
+void CaptureSetting::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (messagePanel->IsShown()) {
+        savedLogHeight = GetClientSize().GetHeight();
+        logSizeSaved = true;
+    }
+}
+
+void CaptureSetting::LoadFromSetting(const ScopeDrawParam& setting)
+{
+    ready = false;
+    ShowLog(false);
+    settingChoice->SetStringSelection(setting.SetName); // letter case ignored; unchanged when none matches
+    descriptionText->SetValue(setting.Description);
+    SelectComPort(setting.ComPort);
+    SelectBaudRate(setting.BaudRate);
+    SelectSamplingPeriod(setting.samplePeriodNs);
+    for (int i = 0; i < kChannels; ++i)
+        LoadChannelRow(setting, i);
+    ready = true;
+}
+
+void CaptureSetting::LoadChannelRow(const ScopeDrawParam& setting, int i)
+{
+    const std::uint8_t bit = ChannelBit(i);
+    const bool present = setting.hardMask & bit;
+    const bool collected = setting.bitMask & bit;
+    const bool inTrigger = setting.triggerMask & bit;
+    const bool levelOne = setting.triggerPattern & bit;
+
+    enableBoxes[i]->SetValue(present && collected);
+    triggerBoxes[i]->SetValue(inTrigger);
+    level1Boxes[i]->SetValue(levelOne);
+    level0Boxes[i]->SetValue(!levelOne);
+    noteTexts[i]->SetValue(setting.bitNote[i]);
+
+    // An absent channel keeps only its empty framed row panel.
+    for (wxWindow* control : std::initializer_list<wxWindow*>{enableBoxes[i], triggerBoxes[i], level1Boxes[i],
+                                                              level0Boxes[i], noteTexts[i]})
+        control->Show(present);
+    enableBoxes[i]->Enable(present);
+    if (present)
+        UpdateEnableRow(collected, i, true);
+    else
+        enableBoxes[i]->SetLabel(RowName("%d: ", i));
+    UpdateTriggerRow(inTrigger, i, present);
+}
+
+void CaptureSetting::UpdateEnableRow(bool collected, int i, bool enable)
+{
+    noteTexts[i]->Enable(collected && enable);
+    triggerBoxes[i]->Enable(collected && enable);
+    enableBoxes[i]->SetLabel(CollectLabel(collected, i));
+}
+
+// The level boxes follow the trigger box alone, also while the channel is not collected.
+void CaptureSetting::UpdateTriggerRow(bool inTrigger, int i, bool enable)
+{
+    triggerBoxes[i]->SetLabel(inTrigger ? L"有効" : L"無視");
+    level1Boxes[i]->Enable(inTrigger && enable);
+    level0Boxes[i]->Enable(inTrigger && enable);
+}
+
+// The "= 1" and "= 0" boxes of a row act as a pair of radio buttons.
+void CaptureSetting::SetLevel0Box(bool level1Checked, int i)
+{
+    level0Boxes[i]->SetValue(!level1Checked);
+}
+
+void CaptureSetting::SetLevel1Box(bool level0Checked, int i)
+{
+    level1Boxes[i]->SetValue(!level0Checked);
+}
+
+void CaptureSetting::ReadChannels(std::uint8_t& bitMask, std::uint8_t& triggerMask, std::uint8_t& triggerPattern,
+                                  wxString (&notes)[kChannels]) const
+{
+    for (int i = 0; i < kChannels; ++i)
+        ReadChannel(i, bitMask, triggerMask, triggerPattern, notes);
+}
+
+// Hidden rows are read too: an absent channel's enable box is unchecked after a
+// load, while its trigger bits come back as they were loaded.
+void CaptureSetting::ReadChannel(int i, std::uint8_t& bitMask, std::uint8_t& triggerMask,
+                                 std::uint8_t& triggerPattern, wxString (&notes)[kChannels]) const
+{
+    const std::uint8_t bit = ChannelBit(i);
+    AssignBit(bitMask, bit, enableBoxes[i]->GetValue());
+    AssignBit(triggerMask, bit, triggerBoxes[i]->GetValue());
+    AssignBit(triggerPattern, bit, level1Boxes[i]->GetValue());
+    notes[i] = noteTexts[i]->GetValue();
+}
+
+void CaptureSetting::SelectComPort(const wxString& name)
+{
+    comPortChoice->SetSelection(comPortChoice->FindString(name)); // letter case ignored; none when unknown
+}
+
+wxString CaptureSetting::GetComPort() const
+{
+    return comPortChoice->GetStringSelection();
+}
+
+void CaptureSetting::SelectBaudRate(int baudRate)
+{
+    int item = kUnlistedBaudRateItem;
+    for (int i = 0; i < kBaudRateCount; ++i) {
+        if (kBaudRates[i].baudRate == baudRate)
+            item = i;
+    }
+    baudRateChoice->SetSelection(item);
+}
+
+int CaptureSetting::GetBaudRate() const
+{
+    const int item = baudRateChoice->GetSelection();
+    return item >= 0 && item < kBaudRateCount ? kBaudRates[item].baudRate : kUnselectedBaudRate;
+}
+
+void CaptureSetting::SelectSamplingPeriod(int periodNs)
+{
+    periodChoice->SetSelection(FindSamplePeriodIndex(periodNs));
+}
+
+int CaptureSetting::GetSamplingPeriod() const
+{
+    return GetSamplePeriod(periodChoice->GetSelection());
+}

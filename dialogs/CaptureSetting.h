@@ -5,14 +5,15 @@
 
 #include <wx/dialog.h>
 
+#include <array>
 #include <cstdint>
 
-class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxGauge;
 class wxPanel;
+class wxSizer;
 class wxStaticLine;
 class wxStaticText;
 class wxTextCtrl;
@@ -30,6 +31,9 @@ public:
     CaptureSetting(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                    const wxSize& size = wxDefaultSize);
     ~CaptureSetting() override;
+
+    // Showing a dialog that is already shown changes nothing.
+    bool Show(bool show = true) override;
 
     // Busy state: while a port command started here runs, its starters and
     // "終了" are disabled and "中止" is enabled, also across hiding and showing.
@@ -89,11 +93,22 @@ private:
     static const long ID_STATICTEXT2;
     static const long ID_STATICTEXT3;
     static const long ID_STATICTEXT4;
-    static const RowIds ID_ROWS[kChannels]; // ID_CHECKBOX_ENABLEn ... ID_BITnPANEL
+    // ID_CHECKBOX_ENABLEn, ID_CHECKBOX_TRIGGERn, ID_CHECKBOX_VALn_1, ID_CHECKBOX_VALn_0,
+    // ID_TEXTCTRL_NOTEn, ID_BITnPANEL for n = 1 to 8
+    static const std::array<RowIds, kChannels> ID_ROWS;
     static const long ID_CHANNELPANEL;
     static const long ID_LOGMESSAGE;
     static const long ID_COMMGAUGE;
     static const long ID_MESSAGEPANEL;
+
+    wxSizer* CreateSettingRow();
+    void CreateSettingPanel();
+    void CreateChannelPanel();
+    void CreateChannelRow(int i);
+    void CreateMessagePanel();
+    void BindHandlers();
+    void FillSettingChoice();
+    void ShowBusyButtons();
 
     void SetChannelControls(int i, wxCheckBox* enableBox, wxCheckBox* triggerBox, wxCheckBox* level1Box,
                             wxCheckBox* level0Box, wxTextCtrl* noteText);

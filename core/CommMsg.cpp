@@ -1,0 +1,58 @@
+#include "core/CommMsg.h"
+
+namespace {
+
+// The first payload byte of the check, the condition query and the data request.
+constexpr unsigned char kRequestMarker = 0x01;
+
+unsigned char ByteOf(std::uint32_t value, int shift)
+{
+    return static_cast<unsigned char>(value >> shift);
+}
+
+} // namespace
+
+CommMsg::CommMsg(wxThreadKind kind, const std::atomic<bool>& closing) : SerialPort(kind, closing) {}
+
+int CommMsg::MakeCheckPacket()
+{
+    return PutFrame(kCheck, {kRequestMarker});
+}
+
+int CommMsg::MakeCaptureStartPacket(std::uint8_t triggerMask, std::uint8_t triggerPattern, int periodNs)
+{
+    const auto period = static_cast<std::uint32_t>(periodNs);
+    return PutFrame(kCaptureStart, {ByteOf(period, 24), ByteOf(period, 16), ByteOf(period, 8), ByteOf(period, 0),
+                                    triggerMask, triggerPattern});
+}
+
+int CommMsg::MakeConditionQueryPacket()
+{
+    return PutFrame(kConditionQuery, {kRequestMarker});
+}
+
+int CommMsg::MakeDataRequestPacket(int address, int length)
+{
+    const auto start = static_cast<std::uint32_t>(address);
+    const auto count = static_cast<std::uint32_t>(length);
+    return PutFrame(kDataRequest,
+                    {kRequestMarker, ByteOf(start, 8), ByteOf(start, 0), ByteOf(count, 8), ByteOf(count, 0)});
+}
+
+bool CommMsg::SendPacket()
+{
+    return Write(txBuf, txLen);
+}
+
+int CommMsg::PutFrame(unsigned char code, std::initializer_list<unsigned char> payload)
+{
+    const auto payloadLength = static_cast<std::uint32_t>(payload.size());
+    txBuf[0] = code;
+    txBuf[1] = ByteOf(payloadLength, 8);
+    txBuf[2] = ByteOf(payloadLength, 0);
+    int length = 3;
+    for (unsigned char byte : payload)
+        txBuf[length++] = byte;
+    txLen = length;
+    return length;
+}

@@ -1,0 +1,209 @@
+#include "core/SerialPort.h"
+
+#include "core/FrameAssembler.h"
+#include "core/RcvBuffList.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kClosedPollMs = 20;
+constexpr int kIdlePollMs = 10;
+// How long the receive thread waits for a block when all 16 are queued or in use.
+constexpr int kNoBlockRetryMs = 10;
+
+wxString FormPortPath(const wxString& name)
+{
+    wxString path = name;
+    if (!path.StartsWith("\\"))
+        path = "\\\\.\\" + path;
+    if (path.EndsWith(":"))
+        path.RemoveLast();
+    return path;
+}
+
+} // namespace
+
+SerialPort::SerialPort(wxThreadKind kind, const std::atomic<bool>& closing)
+    : wxThread(kind),
+      closing(closing),
+      linkFolder(SerialDevice::DefaultLinkFolder()),
+      rcvList(new RcvBuffList),
+      freeList(new RcvBuffList)
+{
+    for (int i = 0; i < kBlockCount; ++i)
+        freeList->PushBack(new RcvBuff);
+    // Without a receive thread no frame arrives and every reply wait times
+    // out, which the commands report; so the results need no test here.
+    Create();
+    Run();
+}
+
+SerialPort::~SerialPort()
+{
+    // The receive thread has ended by now (a detached thread deletes itself as
+    // it ends; a joinable one is awaited first), so no wait is needed here.
+    Close();
+    delete freeList;
+    delete rcvList;
+}
+
+bool SerialPort::Open(const wxString& name, int baud)
+{
+    if (opened)
+        Close();
+    portPath = FormPortPath(name);
+    bool result = false;
+    if (portHandle.Open(SerialDevice::ResolvePortPath(portPath.ToStdString(), linkFolder))) {
+        result = portHandle.Configure(baud);
+        portHandle.Purge(); // nothing stale reaches the receive thread
+        opened = true;
+    }
+    Purge();
+    return result;
+}
+
+bool SerialPort::Close()
+{
+    if (opened.exchange(false)) {
+        {
+            wxCriticalSectionLocker guard(portLock);
+            portHandle.Close();
+        }
+        Purge();
+    }
+    return true;
+}
+
+bool SerialPort::Write(const void* bytes, int count)
+{
+    if (!opened)
+        return false;
+    if (!portHandle.Write(static_cast<const unsigned char*>(bytes), count)) {
+        Close();
+        return false;
+    }
+    Flush();
+    return true;
+}
+
+bool SerialPort::Flush()
+{
+    return opened && portHandle.Drain();
+}
+
+void SerialPort::Purge()
+{
+    while (RcvBuff* block = PopRcvBuff())
+        PushFreeBuff(block);
+    if (opened)
+        portHandle.Purge();
+}
+
+bool SerialPort::HasNoFrame()
+{
+    wxCriticalSectionLocker guard(listLock);
+    return rcvList->IsEmpty();
+}
+
+bool SerialPort::ReadFrame(void* destination, unsigned capacity, unsigned& count)
+{
+    count = 0;
+    RcvBuff* frame = PopRcvBuff();
+    if (!frame)
+        return false;
+    // The block is on neither list during the copy, so no lock is needed.
+    count = std::min(capacity, static_cast<unsigned>(frame->length));
+    std::memcpy(destination, frame->data, count);
+    PushFreeBuff(frame);
+    return true;
+}
+
+RcvBuff* SerialPort::PopFreeBuff()
+{
+    wxCriticalSectionLocker guard(listLock);
+    return freeList->PopFront();
+}
+
+void SerialPort::PushFreeBuff(RcvBuff* block)
+{
+    wxCriticalSectionLocker guard(listLock);
+    freeList->PushBack(block);
+}
+
+RcvBuff* SerialPort::PopRcvBuff()
+{
+    wxCriticalSectionLocker guard(listLock);
+    return rcvList->PopFront();
+}
+
+void SerialPort::PushRcvBuff(RcvBuff* block)
+{
+    wxCriticalSectionLocker guard(listLock);
+    rcvList->PushBack(block);
+}
+
+wxThread::ExitCode SerialPort::Entry()
+{
+    FrameAssembler assembler;
+    // TestDestroy is called by its qualified name: the receive thread starts
+    // inside this constructor, and a virtual call could read the object's type
+    // while a derived constructor is still setting it.
+    while (!closing && !wxThread::TestDestroy()) {
+        if (!opened) {
+            wxThread::Sleep(kClosedPollMs);
+            assembler.DropPartialFrame();
+            continue;
+        }
+        if (!assembler.HasBlock())
+            assembler.GiveBlock(PopFreeBuff());
+        if (!assembler.HasBlock()) {
+            // The bytes wait in the driver's queue meanwhile.
+            wxThread::Sleep(kNoBlockRetryMs);
+            continue;
+        }
+        ReceivePass(assembler);
+    }
+    if (RcvBuff* held = assembler.TakeBlock())
+        PushFreeBuff(held);
+    return 0;
+}
+
+void SerialPort::ReceivePass(FrameAssembler& assembler)
+{
+    unsigned char byte = 0;
+    switch (TakeWaitingByte(byte)) {
+    case Took::Byte:
+        if (RcvBuff* frame = assembler.AddByte(byte))
+            PushRcvBuff(frame);
+        break;
+    case Took::Nothing:
+        assembler.NoteEmptyPoll();
+        WaitWhileIdle();
+        break;
+    case Took::Failed:
+        break;
+    }
+}
+
+SerialPort::Took SerialPort::TakeWaitingByte(unsigned char& byte)
+{
+    wxCriticalSectionLocker guard(portLock);
+    if (!opened)
+        return Took::Failed;
+    if (portHandle.BytesWaiting() == 0)
+        return Took::Nothing;
+    return portHandle.ReadByte(byte) ? Took::Byte : Took::Failed;
+}
+
+void SerialPort::WaitWhileIdle()
+{
+    if (idleWait == IdleWait::Sleep) {
+        wxThread::Sleep(kIdlePollMs);
+        return;
+    }
+    wxCriticalSectionLocker guard(portLock);
+    if (opened)
+        portHandle.WaitForInput(kIdlePollMs);
+}

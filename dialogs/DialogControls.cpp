@@ -1,0 +1,95 @@
+#include "dialogs/DialogControls.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+wxPanel* NewPanel(wxWindow* parent, long id, const wxString& name, long style, const wxSize& size)
+{
+    auto* panel = new wxPanel;
+    panel->Create(parent, id, wxDefaultPosition, size, style, name);
+    return panel;
+}
+
+wxStaticText* NewStaticText(wxWindow* parent, long id, const wxString& name, const wxString& label,
+                            const wxSize& size, long style)
+{
+    auto* text = new wxStaticText;
+    text->Create(parent, id, label, wxDefaultPosition, size, style, name);
+    return text;
+}
+
+wxCheckBox* NewCheckBox(wxWindow* parent, long id, const wxString& name, const wxString& label, bool checked,
+                        const wxSize& size)
+{
+    auto* box = new wxCheckBox;
+    box->Create(parent, id, label, wxDefaultPosition, size, 0, wxDefaultValidator, name);
+    box->SetValue(checked);
+    return box;
+}
+
+wxButton* NewButton(wxWindow* parent, long id, const wxString& name, const wxString& label, const wxSize& size)
+{
+    auto* button = new wxButton;
+    button->Create(parent, id, label, wxDefaultPosition, size, 0, wxDefaultValidator, name);
+    return button;
+}
+
+wxTextCtrl* NewInputText(wxWindow* parent, long id, const wxString& name, const wxString& value,
+                         const wxSize& size)
+{
+    auto* text = new wxTextCtrl;
+    text->Create(parent, id, value, wxDefaultPosition, size, 0, wxDefaultValidator, name);
+    SetInputColours(text);
+    return text;
+}
+
+// The tooltip text colour goes with the tooltip background: where the theme
+// makes that background dark, the default dark text would vanish on it.
+void SetInputColours(wxWindow* control)
+{
+    control->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
+    control->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+}
+
+void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels)
+{
+    wxSize needed = control->GetMinSize();
+    needed.IncTo(control->GetBestSize());
+    const wxString original = control->GetLabel();
+    for (const wxString& label : labels) {
+        control->SetLabel(label);
+        needed.IncTo(control->GetBestSize());
+    }
+    if (labels.size() > 0)
+        control->SetLabel(original);
+    control->SetMinSize(needed);
+}
+
+wxString RowName(const char* format, int row)
+{
+    return wxString::Format(format, row + 1);
+}
+
+void StoreRowIndex(wxEvtHandler& control, int index)
+{
+    control.SetClientData(reinterpret_cast<void*>(static_cast<wxIntPtr>(index)));
+}
+
+int StoredRowIndex(const wxEvtHandler& control)
+{
+    return static_cast<int>(reinterpret_cast<wxIntPtr>(control.GetClientData()));
+}
+
+std::uint8_t ChannelBit(int i)
+{
+    return static_cast<std::uint8_t>(1u << i);
+}
+
+void AssignBit(std::uint8_t& mask, std::uint8_t bit, bool set)
+{
+    mask = set ? static_cast<std::uint8_t>(mask | bit) : static_cast<std::uint8_t>(mask & ~bit);
+}

@@ -1,0 +1,49 @@
+#ifndef TAVROLIN_DIALOGS_DIALOGCONTROLS_H
+#define TAVROLIN_DIALOGS_DIALOGCONTROLS_H
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+class wxButton;
+class wxCheckBox;
+class wxEvtHandler;
+class wxPanel;
+class wxStaticText;
+class wxTextCtrl;
+class wxWindow;
+
+// Creation helpers shared by the dialogs. Every control is created in two
+// steps and carries the name of its identifier as its window name, which is
+// how tests and tools find it.
+
+wxPanel* NewPanel(wxWindow* parent, long id, const wxString& name, long style,
+                  const wxSize& size = wxDefaultSize);
+wxStaticText* NewStaticText(wxWindow* parent, long id, const wxString& name, const wxString& label,
+                            const wxSize& size = wxDefaultSize, long style = 0);
+wxCheckBox* NewCheckBox(wxWindow* parent, long id, const wxString& name, const wxString& label, bool checked,
+                        const wxSize& size = wxDefaultSize);
+wxButton* NewButton(wxWindow* parent, long id, const wxString& name, const wxString& label,
+                    const wxSize& size = wxDefaultSize);
+// A single-line editable text in the tooltip colours, as all input fields are.
+wxTextCtrl* NewInputText(wxWindow* parent, long id, const wxString& name, const wxString& value,
+                         const wxSize& size);
+void SetInputColours(wxWindow* control);
+// Grows a control's minimum size beyond its design size where the platform
+// needs more room to show its items or any of the labels it will carry.
+void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels = {});
+
+// Bit i of a channel mask belongs to channel i+1.
+std::uint8_t ChannelBit(int i);
+void AssignBit(std::uint8_t& mask, std::uint8_t bit, bool set);
+
+// The name of row index `row` from a format that takes the channel number (row + 1).
+wxString RowName(const char* format, int row);
+
+// Rows of eight that share one handler keep their channel index as client data.
+void StoreRowIndex(wxEvtHandler& control, int index);
+int StoredRowIndex(const wxEvtHandler& control);
+
+#endif

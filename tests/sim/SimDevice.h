@@ -1,0 +1,131 @@
+#ifndef TAVROLIN_TESTS_SIMDEVICE_H
+#define TAVROLIN_TESTS_SIMDEVICE_H
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A logic-analyser device on a pseudo-terminal: the program opens the slave
+// side like a serial port, this object serves the device protocol on the
+// master side from a thread of its own. It answers the check, the capture start
+// (accepted, then ended after a delay), the condition query and data requests
+// with deterministic samples that honour the trigger, refuses malformed commands
+// with the device's error codes, and can be told to misbehave.
+class SimDevice {
+public:
+    using Bytes = std::vector<unsigned char>;
+
+    struct Behaviour {
+        bool paced = true;           // sends at the baud rate the program set on the line
+        bool silent = false;         // reads every command, answers none
+        bool neverEnd = false;       // accepts a capture but never reports its end
+        int captureMs = 20;          // from accepting a capture to reporting its end
+        unsigned sampleBytes = 4096; // bytes a capture holds (at most 65535)
+        // Command code -> device error code answered instead of the reply, every time.
+        std::map<unsigned char, unsigned char> deviceErrors;
+        // Command code -> bytes sent once instead of the next reply to it
+        // (garbage, a truncated or an oversized frame: see Garbage, Frame).
+        std::map<unsigned char, Bytes> replaceNextReply;
+        // Data block number (address / 1024) -> requests for it left unanswered.
+        std::map<int, int> unansweredBlocks;
+        int hangUpAfterBlocks = -1; // closes the line at the first request after serving this many blocks
+    };
+
+    // What the program set on the line, as the device sees it.
+    struct Line {
+        int baud = 0;
+        bool twoStopBits = false;
+        bool hardwareHandshake = false;
+        bool raw = false; // no echo, no line editing, no output processing, no XON/XOFF
+    };
+
+    SimDevice();
+    explicit SimDevice(const Behaviour& behaviour);
+    ~SimDevice();
+    SimDevice(const SimDevice&) = delete;
+    SimDevice& operator=(const SimDevice&) = delete;
+
+    // The slave side, e.g. /dev/pts/3.
+    const std::string& DevicePath() const { return devicePath; }
+    // Makes folder/COMn a link to the device (creating the folder), so that the
+    // program's "COMn:" opens it; the link goes with this object.
+    bool LinkAs(const std::string& folder, int comNumber);
+
+    // Changes the behaviour while serving: Configure([](auto& b) { b.silent = true; }).
+    void Configure(const std::function<void(Behaviour&)>& change);
+    Line LineSettings() const;
+    // Sends bytes on its own, paced like a reply.
+    void SendRaw(const Bytes& bytes);
+    // Closes the line as an unplugged device would; returns once it is closed.
+    void HangUp();
+
+    // Every frame received from the program, in order.
+    std::vector<Bytes> Commands() const;
+    // Waits until this many frames have come, up to timeoutMs; false if they did not.
+    bool WaitForCommands(std::size_t count, int timeoutMs) const;
+    int DataBlocksServed() const;
+
+    // The first `count` samples of a capture with this trigger: the device
+    // records from the first instant its free-running signal matches the
+    // trigger, so sample 0 always does.
+    static Bytes Samples(unsigned count, unsigned char triggerMask, unsigned char triggerPattern);
+    static Bytes Frame(unsigned char code, const Bytes& payload);
+    static Bytes Garbage(std::size_t count, unsigned seed);
+
+private:
+    struct Capture {
+        bool running = false;
+        bool ended = false;
+        std::chrono::steady_clock::time_point endAt;
+        int periodNs = 0;
+        unsigned char mask = 0;
+        unsigned char pattern = 0;
+        unsigned trigger = 0; // instant of the signal that sample 0 is
+        unsigned bytes = 0;
+    };
+
+    void Serve();
+    void ReadCommands(Bytes& partial, std::chrono::steady_clock::time_point& lastByte);
+    void Answer(const Bytes& command);
+    bool AnswerReplaced(unsigned char code);
+    void AnswerCheck(const Bytes& command);
+    void AnswerCaptureStart(const Bytes& command);
+    void AnswerConditionQuery(const Bytes& command);
+    void AnswerDataRequest(const Bytes& command);
+    void SendError(unsigned char code, unsigned char error);
+    void ReportCaptureEnd();
+    void SendOutbox();
+    void Send(const Bytes& bytes);
+    bool WriteAll(const unsigned char* bytes, std::size_t count);
+    void CloseLine();
+    Behaviour Current() const;
+
+    std::string devicePath;
+    std::string linkPath;
+    int master = -1;
+    int slaveHold = -1; // keeps the line alive while the program has it closed
+    Capture capture;
+
+    mutable std::mutex stateLock;
+    mutable std::condition_variable stateChanged;
+    Behaviour behaviour;
+    std::vector<Bytes> commands;
+    std::deque<Bytes> outbox;
+    int blocksServed = 0;
+    bool hangUpRequested = false;
+    bool hungUp = false;
+
+    mutable std::mutex lineLock; // the master descriptor against its closing
+    std::atomic<bool> stopping{false};
+    std::thread server;
+};
+
+#endif
