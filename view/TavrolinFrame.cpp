@@ -403,6 +403,8 @@ void TavrolinFrame::OnTimer(wxTimerEvent&)
 void TavrolinFrame::OnClose(wxCloseEvent& event)
 {
     TavrolinApp& app = wxGetApp();
+    // TODO(port commands): stop a running port check or capture and wait for its
+    // thread here, app.commMsg->StopCommand(), before the receive thread is told to end.
     app.closing = true;
     wxThread::Sleep(kCloseWaitMs);
     event.Skip();
