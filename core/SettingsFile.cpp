@@ -1,7 +1,61 @@
 #include "core/SettingsFile.h"
 
+#include "core/DiskFile.h"
 #include "core/ScopeBuff.h"
+#include "core/SettingKey.h"
+#include "core/SettingsConfig.h"
 
-// Interim: filled in with the real file format.
-void LoadSettings(ScopeBuff&) {}
-void SaveSettings(const ScopeBuff&) {}
+namespace {
+
+const char kFileName[] = "Tavrolin.ini";
+const char kBackupName[] = "Tavrolin.ini.bak";
+// Far above any real settings file (a few KiB); the toolkit's parser would
+// take seconds on megabytes.
+constexpr std::size_t kMaxFileBytes = 256 * 1024;
+
+// Every key is addressed by "Setting%d/" and the key's name.
+wxString GroupPath(int setting)
+{
+    return wxString::Format("Setting%d/", setting);
+}
+
+} // namespace
+
+void ReadSettings(const SettingsConfig& config, ScopeBuff& model)
+{
+    for (int setting = 0; setting < ScopeBuff::kSettings; ++setting) {
+        const wxString group = GroupPath(setting);
+        for (const SettingKey& key : SettingKey::All()) {
+            wxString value;
+            if (config.Read(group + key.name, value))
+                key.load(model.params[setting], value);
+        }
+    }
+}
+
+void WriteSettings(const ScopeBuff& model, SettingsConfig& config)
+{
+    for (int setting = 0; setting < ScopeBuff::kSettings; ++setting) {
+        const wxString group = GroupPath(setting);
+        for (const SettingKey& key : SettingKey::All())
+            config.Write(group + key.name, key.save(model.params[setting]));
+    }
+}
+
+void LoadSettings(ScopeBuff& model)
+{
+    std::string bytes;
+    if (DiskFile::Read(kFileName, kMaxFileBytes, bytes) == DiskFile::ReadResult::Read)
+        ReadSettings(SettingsConfig(bytes), model);
+}
+
+void SaveSettings(const ScopeBuff& model)
+{
+    std::string bytes;
+    const DiskFile::ReadResult old = DiskFile::Read(kFileName, kMaxFileBytes, bytes);
+    SettingsConfig config(bytes);
+    WriteSettings(model, config);
+    const bool keepOld = old == DiskFile::ReadResult::Unreadable
+        || (old == DiskFile::ReadResult::Read && !config.KeepsEveryByte());
+    DiskFile::Replace(kFileName, config.FileBytes(), keepOld ? kBackupName : "");
+}

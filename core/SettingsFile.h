@@ -2,9 +2,21 @@
 #define TAVROLIN_CORE_SETTINGSFILE_H
 
 class ScopeBuff;
+class SettingsConfig;
 
-// "Tavrolin.ini" in the current directory, Shift-JIS, CR LF.
+// "Tavrolin.ini" in the current directory: groups Setting0 to Setting7,
+// Shift-JIS texts, CR LF line ends. Neither operation shows a message; read
+// and write failures go to the toolkit's error log.
+
+// A missing file or key leaves the model's value.
 void LoadSettings(ScopeBuff& model);
+// Rewrites the file through a temporary file. Content of the old file that
+// would not come back unchanged, or a file that could not be read at all, is
+// kept as "Tavrolin.ini.bak".
 void SaveSettings(const ScopeBuff& model);
+
+// The same between the model and a configuration in memory.
+void ReadSettings(const SettingsConfig& config, ScopeBuff& model);
+void WriteSettings(const ScopeBuff& model, SettingsConfig& config);
 
 #endif

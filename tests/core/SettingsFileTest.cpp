@@ -1,0 +1,370 @@
+#include "core/ScopeBuff.h"
+#include "core/SettingsFile.h"
+#include "support/ScopedWorkDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Param = ScopeDrawParam;
+
+// Shift-JIS characters whose second byte is the backslash code 0x5C.
+const std::string kHyo = "\x95\x5C";   // 表
+const std::string kSo = "\x83\x5C";    // ソ
+const std::string kNou = "\x94\x5C";   // 能
+const std::string kYo = "\x97\x5C";    // 予
+const std::string kJuu = "\x8F\x5C";   // 十
+const std::string kShi = "\x8E\xA6";   // 示
+// As the narrow build stored them: the second byte doubled.
+std::string Narrow(const std::string& character)
+{
+    return character + "\\";
+}
+
+std::string Lines(std::initializer_list<std::string> lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+wxString Number(int value)
+{
+    return wxString::Format("%d", value);
+}
+
+class SettingsFileTest : public testing::Test {
+protected:
+    static constexpr char kIni[] = "Tavrolin.ini";
+    static constexpr char kBak[] = "Tavrolin.ini.bak";
+
+    // A model loaded from a file with these bytes. Destroying it saves.
+    static std::unique_ptr<ScopeBuff> LoadFrom(const std::string& bytes)
+    {
+        WriteFileBytes(kIni, bytes);
+        auto model = std::make_unique<ScopeBuff>();
+        LoadSettings(*model);
+        return model;
+    }
+
+    static std::string Ini() { return ReadFileBytes(kIni); }
+
+    static std::set<std::string> FilesInDirectory()
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    ScopedWorkDir dir;
+    wxLogNull quiet; // bad files make the toolkit log; that is expected here
+};
+
+TEST_F(SettingsFileTest, FirstRunWritesEightGroupsInKeyOrderWithCrLf)
+{
+    { ScopeBuff model; }
+    std::string expected;
+    for (int i = 0; i < 8; ++i) {
+        expected += Lines({"[Setting" + std::to_string(i) + "]", "SetName=", "Description=", "ComPort=",
+                           "BaudRate=230400", "hardMask=255", "bitMask=255", "triggerMask=0", "triggerPattern=0",
+                           "bitNote1=", "bitNote2=", "bitNote3=", "bitNote4=", "bitNote5=", "bitNote6=", "bitNote7=",
+                           "bitNote8=", "gridDevide=8", "axisXindex=3"});
+    }
+    EXPECT_EQ(Ini(), expected);
+    EXPECT_EQ(FilesInDirectory(), std::set<std::string>{kIni});
+}
+
+TEST_F(SettingsFileTest, LoadsStoredValues)
+{
+    setenv("TAVROLIN_TEST_PORT", "COM7", 1);
+    auto zoom = [](const Param& p) { return Number(p.axisXindex) + "/" + Number(p.samplesPerDiv); };
+    struct Case { std::string entries; wxString (*probe)(const Param&); wxString expected; };
+    const Case cases[] = {
+        {"hardMask=511", [](const Param& p) { return Number(p.hardMask); }, "255"},
+        {"hardMask=256", [](const Param& p) { return Number(p.hardMask); }, "0"},
+        {"hardMask=-1", [](const Param& p) { return Number(p.hardMask); }, "255"},
+        {"triggerPattern=0x10", [](const Param& p) { return Number(p.triggerPattern); }, "0"},
+        {"BaudRate=fast", [](const Param& p) { return Number(p.BaudRate); }, "230400"},
+        {"BaudRate=9600x", [](const Param& p) { return Number(p.BaudRate); }, "230400"},
+        {"BaudRate=9600  \t", [](const Param& p) { return Number(p.BaudRate); }, "9600"},
+        {"BaudRate=", [](const Param& p) { return Number(p.BaudRate); }, "230400"},
+        {"BaudRate=2147483648", [](const Param& p) { return Number(p.BaudRate); }, "230400"},
+        {"BaudRate=-2147483648", [](const Param& p) { return Number(p.BaudRate); }, "-2147483648"},
+        {"gridDevide=0", [](const Param& p) { return Number(p.gridDevide); }, "8"},
+        {"gridDevide=-4", [](const Param& p) { return Number(p.gridDevide); }, "8"},
+        {"gridDevide=1", [](const Param& p) { return Number(p.gridDevide); }, "1"},
+        {"gridDevide=429496", [](const Param& p) { return Number(p.gridDevide); }, "429496"},
+        {"gridDevide=429497", [](const Param& p) { return Number(p.gridDevide); }, "8"},
+        {"axisXindex=9", zoom, "9/5000"},
+        {"axisXindex=0", zoom, "0/5"},
+        {"axisXindex=10", zoom, "3/50"},
+        {"axisXindex=-1", zoom, "3/50"},
+        {"SetName=", [](const Param& p) { return p.SetName; }, ""},
+        {"Description=\"  two blanks\"", [](const Param& p) { return p.Description; }, "  two blanks"},
+        {"bitNote3=a\\\\b\\nc\\td", [](const Param& p) { return p.bitNote[2]; }, "a\\b\nc\td"},
+        {"SETNAME=capitals\r\nbitnote8=small", [](const Param& p) { return p.SetName + "," + p.bitNote[7]; },
+         "capitals,small"},
+        {"ComPort=$TAVROLIN_TEST_PORT:", [](const Param& p) { return p.ComPort; }, "COM7:"},
+        {"ComPort=${TAVROLIN_NO_SUCH_VARIABLE}", [](const Param& p) { return p.ComPort; },
+         "${TAVROLIN_NO_SUCH_VARIABLE}"},
+    };
+    for (const Case& c : cases) {
+        const auto model = LoadFrom("[Setting3]\r\n" + c.entries + "\r\n");
+        EXPECT_EQ(c.probe(model->params[3]), c.expected) << c.entries;
+        EXPECT_EQ(c.probe(model->params[2]), c.probe(ScopeDrawParam())) << c.entries;
+    }
+}
+
+TEST_F(SettingsFileTest, ReadsAnyLineEndAndGroupNamesInAnyCase)
+{
+    const auto model = LoadFrom("[SETTING1]\nSetName=lf\n[setting2]\rSetName=cr\r[Setting3]\r\nSetName=crlf");
+    EXPECT_EQ(model->params[1].SetName, "lf");
+    EXPECT_EQ(model->params[2].SetName, "cr");
+    EXPECT_EQ(model->params[3].SetName, "crlf");
+}
+
+TEST_F(SettingsFileTest, WritesValuesAsTheyReadBack)
+{
+    ScopeBuff model;
+    Param& p = model.params[5];
+    p.SetName = "five";
+    p.Description = " leading blank";
+    p.ComPort = "COM12:";
+    p.BaudRate = 9600;
+    p.hardMask = 0xF0;
+    p.triggerMask = 0x81;
+    p.bitNote[0] = "C:\\dir\\file";
+    p.bitNote[1] = "two\nlines";
+    p.bitNote[7] = L"\u8868 caf\u00e9 \U0001F600"; // no Shift-JIS for é and the emoji
+    p.gridDevide = 13;
+    p.samplePeriodNs = 5000; // not stored: the next run starts at 150 ns
+    p.SetZoomIndex(6);
+    SaveSettings(model);
+
+    const std::vector<std::string> lines = SplitCrLf(Ini());
+    for (const char* line : {"Description=\" leading blank\"", "hardMask=240", "triggerMask=129",
+                                    "bitNote1=C:\\\\dir\\\\file", "bitNote2=two\\nlines", "gridDevide=13",
+                                    "axisXindex=6"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "bitNote8=" + Narrow(kHyo) + " caf? ?"), lines.end());
+
+    const auto loaded = LoadFrom(Ini());
+    const Param& q = loaded->params[5];
+    EXPECT_EQ(q.SetName, p.SetName);
+    EXPECT_EQ(q.Description, p.Description);
+    EXPECT_EQ(q.ComPort, p.ComPort);
+    EXPECT_EQ(q.BaudRate, 9600);
+    EXPECT_EQ(q.hardMask, 0xF0);
+    EXPECT_EQ(q.triggerMask, 0x81);
+    EXPECT_EQ(q.bitNote[0], p.bitNote[0]);
+    EXPECT_EQ(q.bitNote[1], p.bitNote[1]);
+    EXPECT_EQ(q.bitNote[7], wxString(L"\u8868 caf? ?"));
+    EXPECT_EQ(q.gridDevide, 13);
+    EXPECT_EQ(q.samplePeriodNs, 150);
+    EXPECT_EQ(q.axisXindex, 6);
+    EXPECT_EQ(q.samplesPerDiv, 500);
+}
+
+TEST_F(SettingsFileTest, OutOfRangeMasksAreWrittenBackInRange)
+{
+    LoadFrom("[Setting0]\r\nhardMask=511\r\nbitMask=256\r\ntriggerMask=-1\r\n");
+    const std::vector<std::string> lines = SplitCrLf(Ini());
+    for (const char* line : {"hardMask=255", "bitMask=0", "triggerMask=255"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
+// The narrow build doubled every 0x5C byte, the second byte of 表, ソ, 能, 予
+// and 十 included; real backslashes sit right next to them here.
+TEST_F(SettingsFileTest, ReadsAndWritesTheNarrowBuildsBytes)
+{
+    const std::string narrowFile = Lines({
+        "[Setting0]",
+        "SetName=" + Narrow(kHyo) + "\\\\" + Narrow(kSo),
+        "Description=\\\\" + Narrow(kNou) + "\\n" + Narrow(kYo),
+        "ComPort=\" " + Narrow(kJuu) + "\"",
+        "BaudRate=230400", "hardMask=255", "bitMask=255", "triggerMask=0", "triggerPattern=0",
+        "bitNote1=" + Narrow(kJuu) + "\\\\",
+        "bitNote2=C:\\\\" + Narrow(kHyo) + kShi + "\\\\",
+        "bitNote3=" + Narrow(kSo) + Narrow(kSo) + "\\t" + Narrow(kNou),
+        "bitNote4=", "bitNote5=", "bitNote6=", "bitNote7=", "bitNote8=", "gridDevide=8", "axisXindex=3",
+    });
+    const wxString hyo(L"\u8868"), so(L"\u30BD"), nou(L"\u80FD"), yo(L"\u4E88"), juu(L"\u5341"), shi(L"\u793A");
+
+    const auto model = LoadFrom(narrowFile);
+    const Param& p = model->params[0];
+    EXPECT_EQ(p.SetName, hyo + "\\" + so);
+    EXPECT_EQ(p.Description, "\\" + nou + "\n" + yo);
+    EXPECT_EQ(p.ComPort, " " + juu);
+    EXPECT_EQ(p.bitNote[0], juu + "\\");
+    EXPECT_EQ(p.bitNote[1], "C:\\" + hyo + shi + "\\");
+    EXPECT_EQ(p.bitNote[2], so + so + "\t" + nou);
+
+    // Our file holds the same bytes for the same texts.
+    std::remove(kIni);
+    SaveSettings(*model);
+    EXPECT_EQ(Ini().substr(0, narrowFile.size()), narrowFile);
+}
+
+TEST_F(SettingsFileTest, ForeignLinesSurviveAndOurKeysAreReplacedInPlace)
+{
+    const std::string kiiKey = "\x83\x4C\x81\x5B";                // キー
+    const std::string software = Narrow(kSo) + "\x83\x74\x83\x67"; // ソフト, narrow form
+    const std::vector<std::string> foreign = {
+        "; written by hand: " + kHyo + kShi,           // comments were never escaped
+        "RootKey=1",
+        "[Setting0]",
+        "# a comment inside our group",
+        "Extra=keep me",
+        "[" + kShi + Narrow(kHyo) + "]",                // group 示表
+        kiiKey + "=" + Narrow(kYo),
+        software + "=" + Narrow(kJuu) + "\\\\",
+        "caf\xE9=raw byte",
+        "SetName=not a setting",
+        "[Setting8]",
+        "SetName=ninth",
+    };
+    std::string file;
+    for (size_t i = 0; i < foreign.size(); ++i) {
+        file += foreign[i] + "\r\n";
+        if (foreign[i] == "[Setting0]")
+            file += "SETNAME=old\r\n";
+    }
+
+    auto model = LoadFrom(file);
+    EXPECT_EQ(model->params[0].SetName, "old");
+    for (int i = 1; i < 8; ++i)
+        EXPECT_TRUE(model->params[i].SetName.empty()) << i;
+    model->params[0].SetName = "new";
+    model.reset();
+
+    const std::vector<std::string> lines = SplitCrLf(Ini());
+    size_t at = 0;
+    for (const std::string& line : foreign) {
+        const auto found = std::find(lines.begin() + at, lines.end(), line);
+        ASSERT_NE(found, lines.end()) << "lost or moved: " << line;
+        at = found - lines.begin() + 1;
+        if (line == "[Setting0]") { // the old entry keeps its place and its spelling
+            EXPECT_EQ(*std::next(found), "SETNAME=new");
+        }
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SETNAME=new"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetName=new"), 0);
+    EXPECT_FALSE(std::filesystem::exists(kBak));
+}
+
+TEST_F(SettingsFileTest, BadFilesKeepWhatCanBeRead)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        wxString setName;     // of setting 0 after loading
+        bool keptAsBackup;    // saving cannot give every byte back
+    };
+    const Case cases[] = {
+        {"undecodable bytes", Lines({"[Setting0]", "Description=a\x85\x40" "b\xFF\xFD", "x\x81=\xA0", "SetName=ok"}),
+         "ok", false},
+        {"half written", "[Setting0]\r\nSetName=ok\r\nDescrip", "ok", false},
+        {"cut inside a character", "[Setting0]\r\nSetName=ok\r\nDescription=\x95", "ok", false},
+        {"empty", "", "", false},
+        {"binary", "[Setting0]\r\nSetName=ok\r\n" + std::string("\0\x01\x02\xFF\0\r\n", 7), "ok", true},
+        {"second byte not doubled", Lines({"[Setting0]", "SetName=" + kHyo + kShi}), L"\u8868\u793A", true},
+        {"duplicate code", Lines({"[Setting0]", "SetName=\xED\x40"}), L"\u7E8A", true},
+        {"too large", "[Setting0]\r\nSetName=big\r\n" + std::string(300 * 1024, 'x'), "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(kBak);
+        auto model = LoadFrom(c.file);
+        EXPECT_EQ(model->params[0].SetName, c.setName);
+        model->params[1].Description = "saved";
+        model.reset();
+
+        EXPECT_EQ(std::filesystem::exists(kBak), c.keptAsBackup);
+        if (c.keptAsBackup) {
+            EXPECT_EQ(ReadFileBytes(kBak), c.file);
+        }
+        const auto reloaded = LoadFrom(Ini());
+        EXPECT_EQ(reloaded->params[1].Description, "saved");
+        if (!c.keptAsBackup) { // what was there keeps its place
+            EXPECT_EQ(Ini().find(c.file.substr(0, c.file.find("SetName"))), 0u);
+        }
+    }
+}
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFile)
+{
+    const std::string old = Lines({"[Setting0]", "SetName=old"});
+    WriteFileBytes(kIni, old);
+    chmod(kIni, 0640);
+    ScopeBuff model;
+    model.params[0].SetName = "new";
+    {
+        FileSizeLimit limit(100); // the disk fills up in the middle of the write
+        SaveSettings(model);
+    }
+    EXPECT_EQ(Ini(), old);
+    EXPECT_EQ(FilesInDirectory(), std::set<std::string>{kIni});
+
+    if (geteuid() != 0) { // root writes into a read-only directory anyway
+        chmod(".", 0555);
+        SaveSettings(model);
+        chmod(".", 0755);
+        EXPECT_EQ(Ini(), old);
+        EXPECT_EQ(FilesInDirectory(), std::set<std::string>{kIni});
+    }
+
+    SaveSettings(model);
+    EXPECT_NE(Ini().find("SetName=new\r\n"), std::string::npos);
+    struct stat status {};
+    stat(kIni, &status);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "gui/LayerPixels.h"
+
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+
+#include <cstring>
+
+// A bitmap caches its first conversion to an image and the cache does not see
+// later drawing through the device context, so the pixels are read from the
+// layer's own cairo surface.
+wxImage LayerImage(wxMemoryDC* dc, const wxSize& area)
+{
+    const wxSize size = area == wxDefaultSize ? dc->GetSize() : area;
+    wxGraphicsContext* context = dc->GetGraphicsContext();
+    if (context == nullptr)
+        return dc->GetSelectedBitmap().ConvertToImage().GetSubImage(wxRect(size));
+    cairo_surface_t* surface = cairo_get_target(static_cast<cairo_t*>(context->GetNativeContext()));
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    wxImage image(size);
+    for (int y = 0; y < size.y; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < size.x; ++x)
+            image.SetRGB(x, y, (row[x] >> 16) & 0xFF, (row[x] >> 8) & 0xFF, row[x] & 0xFF);
+    }
+    return image;
+}
+
+wxImage ComposeLayers(const wxImage& base, const wxImage& mask, const wxImage& image)
+{
+    wxImage screen = base.Copy();
+    const size_t bytes = static_cast<size_t>(base.GetWidth()) * base.GetHeight() * 3;
+    unsigned char* out = screen.GetData();
+    for (size_t i = 0; i < bytes; ++i)
+        out[i] = (out[i] & mask.GetData()[i]) | image.GetData()[i];
+    return screen;
+}
+
+wxColour PixelOf(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+wxPoint FirstDifference(const wxImage& a, const wxImage& b)
+{
+    const int width = a.GetWidth();
+    const size_t bytes = static_cast<size_t>(width) * a.GetHeight() * 3;
+    const unsigned char* pa = a.GetData();
+    const unsigned char* pb = b.GetData();
+    if (std::memcmp(pa, pb, bytes) == 0)
+        return wxPoint(-1, -1);
+    size_t i = 0;
+    while (pa[i] == pb[i])
+        ++i;
+    const int pixel = static_cast<int>(i / 3);
+    return wxPoint(pixel % width, pixel / width);
+}
+
+bool AnyPixelIs(const wxImage& image, const wxRect& area, const wxColour& colour)
+{
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y) {
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
+            if (PixelOf(image, x, y) == colour)
+                return true;
+        }
+    }
+    return false;
+}
