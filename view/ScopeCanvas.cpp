@@ -4,6 +4,7 @@
 #include "core/TavrolinApp.h"
 #include "dialogs/BitNoteDlg.h"
 #include "dialogs/CaptureSetting.h"
+#include "dialogs/DialogControls.h"
 #include "view/TavrolinFrame.h"
 
 #include <wx/button.h>
@@ -140,21 +141,11 @@ void AttachSizer(wxWindow* window, wxSizer* sizer, bool fitted)
     sizer->SetSizeHints(window);
 }
 
-wxPanel* NewPanel(wxWindow* parent, const ControlKey& key, long style, const wxSize& size = wxDefaultSize)
-{
-    return new wxPanel(parent, key.id, wxDefaultPosition, size, style, key.name);
-}
-
-wxStaticText* NewText(wxWindow* parent, const ControlKey& key, const wxString& label, long style = 0,
-                      const wxSize& size = wxDefaultSize)
-{
-    return new wxStaticText(parent, key.id, label, wxDefaultPosition, size, style, key.name);
-}
-
 // The pixel sizes of the layout were made for a smaller system font: a text
-// control's minimum size grows to hold each label it will show, measured in
-// its own font (the platform measures a new font only once it is on screen).
-void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels)
+// control's minimum size grows to hold each label it will show. The labels are
+// measured in the control's own font, which the platform itself takes into
+// account only once the control is on screen.
+void ReserveRoomFor(wxWindow* control, std::initializer_list<wxString> labels)
 {
     constexpr int kLabelSlack = 2;
     wxSize needed = control->GetMinSize();
@@ -205,7 +196,7 @@ ScopeCanvas::ScopeCanvas(wxWindow* parent, wxWindowID, const wxPoint&, const wxS
     auto* firstRow = new wxBoxSizer(wxHORIZONTAL);
     BuildChannelList();
     Put(firstRow, notePanel, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 2);
-    scopePanel = NewPanel(this, {ID_SCOPE_PANEL, _T("ID_SCOPE_PANEL")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    scopePanel = NewPanel(this, ID_SCOPE_PANEL, _T("ID_SCOPE_PANEL"), wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
     scopePanel->SetFocus();
     Put(firstRow, scopePanel, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 1);
     Put(panelSizer, firstRow, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
@@ -246,20 +237,17 @@ void ScopeCanvas::BuildChannelList()
         {ID_BIT7_NOTE, _T("ID_BIT7_NOTE")}, {ID_BIT8_NOTE, _T("ID_BIT8_NOTE")},
     };
 
-    notePanel = NewPanel(this, {ID_NOTE_PANEL, _T("ID_NOTE_PANEL")}, wxTAB_TRAVERSAL);
+    notePanel = NewPanel(this, ID_NOTE_PANEL, _T("ID_NOTE_PANEL"), wxTAB_TRAVERSAL);
     auto* noteSizer = new wxBoxSizer(wxVERTICAL);
     auto* notesButtonRow = new wxBoxSizer(wxHORIZONTAL);
-    notesButton = new wxButton(notePanel, ID_BUTTON2, _(wxT("チャネル・メモ")), wxDefaultPosition, wxDefaultSize, 0,
-                               wxDefaultValidator, _T("ID_BUTTON2"));
+    notesButton = NewButton(notePanel, ID_BUTTON2, _T("ID_BUTTON2"), _(wxT("チャネル・メモ")));
     Put(notesButtonRow, notesButton, 1, wxALIGN_CENTER_VERTICAL, 0);
     Put(noteSizer, notesButtonRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
 
     auto* channelRows = new wxBoxSizer(wxVERTICAL);
     for (int i = 0; i < kChannels; ++i) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        enableBoxes[i] = new wxCheckBox(notePanel, enableKeys[i].id, wxEmptyString, wxDefaultPosition,
-                                        wxDefaultSize, 0, wxDefaultValidator, enableKeys[i].name);
-        enableBoxes[i]->SetValue(true);
+        enableBoxes[i] = NewCheckBox(notePanel, enableKeys[i].id, enableKeys[i].name, wxEmptyString, true);
         noteTexts[i] = new wxTextCtrl(notePanel, noteKeys[i].id, _(wxT("Text")), wxDefaultPosition, wxDefaultSize,
                                       wxTE_READONLY, wxDefaultValidator, noteKeys[i].name);
         Put(row, enableBoxes[i], 0, wxLEFT | wxTOP | wxBOTTOM | wxALIGN_CENTER, 3);
@@ -269,8 +257,7 @@ void ScopeCanvas::BuildChannelList()
     Put(noteSizer, channelRows, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
 
     auto* captureButtonRow = new wxBoxSizer(wxHORIZONTAL);
-    captureButton = new wxButton(notePanel, ID_BUTTON1, _(wxT("データ取得")), wxDefaultPosition, wxDefaultSize, 0,
-                                 wxDefaultValidator, _T("ID_BUTTON1"));
+    captureButton = NewButton(notePanel, ID_BUTTON1, _T("ID_BUTTON1"), _(wxT("データ取得")));
     Put(captureButtonRow, captureButton, 1, wxALIGN_CENTER_VERTICAL, 0);
     Put(noteSizer, captureButtonRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM, 0);
     AttachSizer(notePanel, noteSizer, true);
@@ -278,52 +265,51 @@ void ScopeCanvas::BuildChannelList()
 
 void ScopeCanvas::BuildSummaryRow()
 {
-    summaryPanel = NewPanel(this, {ID_SUMMARYPANEL, _T("ID_SUMMARYPANEL")}, wxTAB_TRAVERSAL);
+    summaryPanel = NewPanel(this, ID_SUMMARYPANEL, _T("ID_SUMMARYPANEL"), wxTAB_TRAVERSAL);
     auto* summarySizer = new wxBoxSizer(wxHORIZONTAL);
-    setNamePanel = NewPanel(summaryPanel, {ID_SETNAME_PANEL, _T("ID_SETNAME_PANEL")},
-                            wxSUNKEN_BORDER | wxTAB_TRAVERSAL, wxSize(163, 30));
+    setNamePanel = NewPanel(summaryPanel, ID_SETNAME_PANEL, _T("ID_SETNAME_PANEL"), wxSUNKEN_BORDER | wxTAB_TRAVERSAL,
+                            wxSize(163, 30));
     auto* setNameSizer = new wxBoxSizer(wxVERTICAL);
     auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
     settingChoice = new wxChoice(setNamePanel, ID_SETTING, wxDefaultPosition, wxSize(72, 22), 0, nullptr, 0,
                                  wxDefaultValidator, _T("ID_SETTING"));
-    // Some themes give tooltips a dark background; their text colour goes with it.
-    settingChoice->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
-    settingChoice->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    SetInputColours(settingChoice);
     NameSettings();
     wxSize choiceSize = settingChoice->GetMinSize();
     choiceSize.IncTo(settingChoice->GetBestSize());
     settingChoice->SetMinSize(choiceSize);
-    comPortText = NewText(setNamePanel, {ID_COMPORT, _T("ID_COMPORT")}, _(wxT("COM12:")), wxST_NO_AUTORESIZE);
-    KeepLegible(comPortText, {wxT("COM24:")});
+    comPortText =
+        NewStaticText(setNamePanel, ID_COMPORT, _T("ID_COMPORT"), _(wxT("COM12:")), wxDefaultSize, wxST_NO_AUTORESIZE);
+    ReserveRoomFor(comPortText, {wxT("COM24:")});
     Put(choiceRow, settingChoice, 0, wxALL | wxALIGN_CENTER, 0);
     Put(choiceRow, comPortText, 1, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     Put(setNameSizer, choiceRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 2);
-    descriptionText = NewText(setNamePanel, {ID_DESCRIPTION, _T("ID_DESCRIPTION")}, _(wxT("description")),
-                              wxST_NO_AUTORESIZE, wxSize(120, 14));
-    KeepLegible(descriptionText, {descriptionText->GetLabel()});
+    descriptionText = NewStaticText(setNamePanel, ID_DESCRIPTION, _T("ID_DESCRIPTION"), _(wxT("description")),
+                                    wxSize(120, 14), wxST_NO_AUTORESIZE);
+    ReserveRoomFor(descriptionText, {descriptionText->GetLabel()});
     Put(setNameSizer, descriptionText, 0, wxALL | wxALIGN_CENTER, 2);
     AttachSizer(setNamePanel, setNameSizer, false);
     Put(summarySizer, setNamePanel, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 1);
 
     summaryGraph =
-        NewPanel(summaryPanel, {ID_SUMMARY_GRAPH, _T("ID_SUMMARY_GRAPH")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+        NewPanel(summaryPanel, ID_SUMMARY_GRAPH, _T("ID_SUMMARY_GRAPH"), wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
     Put(summarySizer, summaryGraph, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 1);
     AttachSizer(summaryPanel, summarySizer, true);
 }
 
 void ScopeCanvas::BuildTitleRow()
 {
-    titlePanel = NewPanel(this, {ID_TITLEPANEL, _T("ID_TITLEPANEL")}, wxTAB_TRAVERSAL);
+    titlePanel = NewPanel(this, ID_TITLEPANEL, _T("ID_TITLEPANEL"), wxTAB_TRAVERSAL);
     auto* titleSizer = new wxBoxSizer(wxHORIZONTAL);
     auto* titleColumn = new wxBoxSizer(wxVERTICAL);
-    titleFrame = NewPanel(titlePanel, {ID_TitlePanel1, _T("ID_TitlePanel1")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL,
-                          wxSize(132, 57));
+    titleFrame =
+        NewPanel(titlePanel, ID_TitlePanel1, _T("ID_TitlePanel1"), wxSUNKEN_BORDER | wxTAB_TRAVERSAL, wxSize(132, 57));
     auto* titleFrameSizer = new wxBoxSizer(wxHORIZONTAL);
-    titleText = NewText(titleFrame, {ID_TAVROLINTITLE, _T("ID_TAVROLINTITLE")}, _(wxT("Tavrolin\nVer. 2.03")),
-                        wxALIGN_CENTRE);
+    titleText = NewStaticText(titleFrame, ID_TAVROLINTITLE, _T("ID_TAVROLINTITLE"), _(wxT("Tavrolin\nVer. 2.03")),
+                              wxDefaultSize, wxALIGN_CENTRE);
     titleText->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
                               wxT("ＭＳ Ｐゴシック"), wxFONTENCODING_DEFAULT));
-    KeepLegible(titleText, {titleText->GetLabel()});
+    ReserveRoomFor(titleText, {titleText->GetLabel()});
     Put(titleFrameSizer, titleText, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 5);
     AttachSizer(titleFrame, titleFrameSizer, false);
     Put(titleColumn, titleFrame, 0, wxLEFT | wxALIGN_CENTER, 1);
@@ -335,7 +321,7 @@ void ScopeCanvas::BuildTitleRow()
     Put(readouts, valueViewPanel, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL | wxEXPAND, 2);
     BuildMeasurePanel();
     Put(readouts, measurePanel, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL | wxEXPAND, 1);
-    logMsgEnable = NewPanel(titlePanel, {ID_LOGMSGENABLE, _T("ID_LOGMSGENABLE")}, wxTAB_TRAVERSAL);
+    logMsgEnable = NewPanel(titlePanel, ID_LOGMSGENABLE, _T("ID_LOGMSGENABLE"), wxTAB_TRAVERSAL);
     Put(readouts, logMsgEnable, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
     logMsg = new wxTextCtrl(titlePanel, ID_LOGMSG, _(wxT("LogMsg")), wxDefaultPosition, wxSize(194, 50),
                             wxTE_MULTILINE, wxDefaultValidator, _T("ID_LOGMSG"));
@@ -344,8 +330,8 @@ void ScopeCanvas::BuildTitleRow()
 
     auto* readoutColumn = new wxBoxSizer(wxVERTICAL);
     Put(readoutColumn, readouts, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
-    copyrightsText = NewText(titlePanel, {ID_COPYRIGHTS, _T("ID_COPYRIGHTS")}, wxGetTranslation(kCopyright),
-                             wxALIGN_RIGHT);
+    copyrightsText = NewStaticText(titlePanel, ID_COPYRIGHTS, _T("ID_COPYRIGHTS"), wxGetTranslation(kCopyright),
+                                   wxDefaultSize, wxALIGN_RIGHT);
     Put(readoutColumn, copyrightsText, 0, wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 0);
     auto* readoutRow = new wxBoxSizer(wxHORIZONTAL);
     Put(readoutRow, readoutColumn, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
@@ -358,28 +344,28 @@ wxBoxSizer* ScopeCanvas::BuildScaleReadouts()
     const long readoutStyle = wxSUNKEN_BORDER | wxALIGN_RIGHT | wxST_NO_AUTORESIZE;
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* scaleRow = new wxBoxSizer(wxHORIZONTAL);
-    timeScaleLabel = NewText(titlePanel, {ID_TIME_SCALE_TEXT, _T("ID_TIME_SCALE_TEXT")}, _(wxT("時間軸")), 0,
-                             wxSize(56, 14));
+    timeScaleLabel =
+        NewStaticText(titlePanel, ID_TIME_SCALE_TEXT, _T("ID_TIME_SCALE_TEXT"), _(wxT("時間軸")), wxSize(56, 14));
     timeScaleText =
-        NewText(titlePanel, {ID_TIME_SCALE, _T("ID_TIME_SCALE")}, _(wxT("scale")), readoutStyle, wxSize(72, 22));
+        NewStaticText(titlePanel, ID_TIME_SCALE, _T("ID_TIME_SCALE"), _(wxT("scale")), wxSize(72, 22), readoutStyle);
     timeScaleText->SetFont(ReadoutFont());
-    perDivLabel = NewText(titlePanel, {ID_STATICTEXT1, _T("ID_STATICTEXT1")}, _(wxT("/ DIV")), 0, wxSize(34, 14));
-    KeepLegible(timeScaleLabel, {timeScaleLabel->GetLabel()});
-    KeepLegible(timeScaleText, {kWidestScale});
-    KeepLegible(perDivLabel, {perDivLabel->GetLabel()});
+    perDivLabel = NewStaticText(titlePanel, ID_STATICTEXT1, _T("ID_STATICTEXT1"), _(wxT("/ DIV")), wxSize(34, 14));
+    ReserveRoomFor(timeScaleLabel, {timeScaleLabel->GetLabel()});
+    ReserveRoomFor(timeScaleText, {kWidestScale});
+    ReserveRoomFor(perDivLabel, {perDivLabel->GetLabel()});
     Put(scaleRow, timeScaleLabel, 0, wxALIGN_CENTER_VERTICAL, 0);
     Put(scaleRow, timeScaleText, 0, wxALIGN_CENTER_VERTICAL, 0);
     Put(scaleRow, perDivLabel, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 2);
     Put(column, scaleRow, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
 
     auto* periodRow = new wxBoxSizer(wxHORIZONTAL);
-    samplePeriodLabel = NewText(titlePanel, {ID_SAMPLE_PERIOD_TEXT, _T("ID_SAMPLE_PERIOD_TEXT")}, _(wxT("収集周期")),
-                                0, wxSize(56, 14));
-    samplePeriodText =
-        NewText(titlePanel, {ID_SAMPLE_PERIOD, _T("ID_SAMPLE_PERIOD")}, _(wxT("period")), readoutStyle, wxSize(72, 22));
+    samplePeriodLabel = NewStaticText(titlePanel, ID_SAMPLE_PERIOD_TEXT, _T("ID_SAMPLE_PERIOD_TEXT"),
+                                      _(wxT("収集周期")), wxSize(56, 14));
+    samplePeriodText = NewStaticText(titlePanel, ID_SAMPLE_PERIOD, _T("ID_SAMPLE_PERIOD"), _(wxT("period")),
+                                     wxSize(72, 22), readoutStyle);
     samplePeriodText->SetFont(ReadoutFont());
-    KeepLegible(samplePeriodLabel, {samplePeriodLabel->GetLabel()});
-    KeepLegible(samplePeriodText, {kWidestScale});
+    ReserveRoomFor(samplePeriodLabel, {samplePeriodLabel->GetLabel()});
+    ReserveRoomFor(samplePeriodText, {kWidestScale});
     Put(periodRow, samplePeriodLabel, 0, wxALIGN_CENTER_VERTICAL, 0);
     Put(periodRow, samplePeriodText, 0, wxALIGN_CENTER_VERTICAL, 0);
     Put(column, periodRow, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
@@ -389,18 +375,18 @@ wxBoxSizer* ScopeCanvas::BuildScaleReadouts()
 void ScopeCanvas::BuildValueView()
 {
     valueViewPanel =
-        NewPanel(titlePanel, {ID_VALUEVIEWPANEL, _T("ID_VALUEVIEWPANEL")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+        NewPanel(titlePanel, ID_VALUEVIEWPANEL, _T("ID_VALUEVIEWPANEL"), wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
     auto* viewSizer = new wxBoxSizer(wxHORIZONTAL);
     auto* labelBox = new wxBoxSizer(wxHORIZONTAL);
-    cursorLabel = NewText(valueViewPanel, {ID_STATICTEXT6, _T("ID_STATICTEXT6")}, _(wxT("カ\n｜\nソ\nル")));
+    cursorLabel = NewStaticText(valueViewPanel, ID_STATICTEXT6, _T("ID_STATICTEXT6"), _(wxT("カ\n｜\nソ\nル")));
     Put(labelBox, cursorLabel, 0, wxLEFT | wxALIGN_CENTER, 2);
     Put(viewSizer, labelBox, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER, 2);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
-    cursorTimeText = NewText(valueViewPanel, {ID_STATICTEXT15, _T("ID_STATICTEXT15")}, _(wxT("Label")),
-                             wxALIGN_CENTRE | wxST_NO_AUTORESIZE);
-    KeepLegible(cursorTimeText, {kWidestDuration});
+    cursorTimeText = NewStaticText(valueViewPanel, ID_STATICTEXT15, _T("ID_STATICTEXT15"), _(wxT("Label")),
+                                   wxDefaultSize, wxALIGN_CENTRE | wxST_NO_AUTORESIZE);
+    ReserveRoomFor(cursorTimeText, {kWidestDuration});
     Put(timeRow, cursorTimeText, 1, wxBOTTOM | wxALIGN_CENTER, 1);
     Put(column, timeRow, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
     auto* cells = new wxBoxSizer(wxHORIZONTAL);
@@ -432,11 +418,13 @@ void ScopeCanvas::BuildValueCell(wxBoxSizer* cells, int channel)
 
     const int i = channel - 1;
     const bool highest = channel == kChannels;
-    valueCells[i] = NewPanel(valueViewPanel, cellKeys[i], wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    valueCells[i] = NewPanel(valueViewPanel, cellKeys[i].id, cellKeys[i].name, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
     auto* cellSizer = new wxBoxSizer(wxVERTICAL);
-    channelNumbers[i] = NewText(valueCells[i], numberKeys[i], wxGetTranslation(wxString::Format("%d", channel)),
-                                highest ? wxALIGN_CENTRE | wxST_NO_AUTORESIZE : 0);
-    swatches[i] = NewPanel(valueCells[i], swatchKeys[i], wxSIMPLE_BORDER | wxTAB_TRAVERSAL, wxSize(8, 12));
+    channelNumbers[i] = NewStaticText(valueCells[i], numberKeys[i].id, numberKeys[i].name,
+                                      wxGetTranslation(wxString::Format("%d", channel)), wxDefaultSize,
+                                      highest ? wxALIGN_CENTRE | wxST_NO_AUTORESIZE : 0);
+    swatches[i] =
+        NewPanel(valueCells[i], swatchKeys[i].id, swatchKeys[i].name, wxSIMPLE_BORDER | wxTAB_TRAVERSAL, wxSize(8, 12));
     Put(cellSizer, channelNumbers[i], 0, highest ? wxALL | wxEXPAND | wxALIGN_CENTER : wxALL | wxALIGN_CENTER, 1);
     Put(cellSizer, swatches[i], 0, wxALL | wxALIGN_CENTER, 2);
     AttachSizer(valueCells[i], cellSizer, true);
@@ -445,30 +433,30 @@ void ScopeCanvas::BuildValueCell(wxBoxSizer* cells, int channel)
 
 void ScopeCanvas::BuildMeasurePanel()
 {
-    measurePanel = NewPanel(titlePanel, {ID_MESUREPANEL, _T("ID_MESUREPANEL")}, wxSUNKEN_BORDER | wxTAB_TRAVERSAL,
-                            wxSize(171, 48));
+    measurePanel =
+        NewPanel(titlePanel, ID_MESUREPANEL, _T("ID_MESUREPANEL"), wxSUNKEN_BORDER | wxTAB_TRAVERSAL, wxSize(171, 48));
     const long valueStyle = wxALIGN_RIGHT | wxST_NO_AUTORESIZE;
     auto* measureSizer = new wxBoxSizer(wxHORIZONTAL);
     auto* labelColumn = new wxBoxSizer(wxVERTICAL);
-    measureLabel = NewText(measurePanel, {ID_STATICTEXT2, _T("ID_STATICTEXT2")}, _(wxT("時\n間\n巾")));
+    measureLabel = NewStaticText(measurePanel, ID_STATICTEXT2, _T("ID_STATICTEXT2"), _(wxT("時\n間\n巾")));
     Put(labelColumn, measureLabel, 0, wxALL | wxALIGN_CENTER, 2);
     Put(measureSizer, labelColumn, 0, wxALL | wxALIGN_CENTER, 1);
 
     auto* rows = new wxBoxSizer(wxVERTICAL);
-    fromSwatch = NewPanel(measurePanel, {ID_FROM_COLOR, _T("ID_FROM_COLOR")}, wxTAB_TRAVERSAL, wxSize(12, 12));
-    fromLabel = NewText(measurePanel, {ID_STATICTEXT3, _T("ID_STATICTEXT3")}, _(wxT("FROM:")));
+    fromSwatch = NewPanel(measurePanel, ID_FROM_COLOR, _T("ID_FROM_COLOR"), wxTAB_TRAVERSAL, wxSize(12, 12));
+    fromLabel = NewStaticText(measurePanel, ID_STATICTEXT3, _T("ID_STATICTEXT3"), _(wxT("FROM:")));
     spanFromText =
-        NewText(measurePanel, {ID_SPANFROM, _T("ID_SPANFROM")}, _(wxT("from")), valueStyle, wxSize(64, 14));
+        NewStaticText(measurePanel, ID_SPANFROM, _T("ID_SPANFROM"), _(wxT("from")), wxSize(64, 14), valueStyle);
     Put(rows, MeasureRow(fromSwatch, fromLabel, spanFromText, 0, 2), 1, wxALL | wxALIGN_CENTER, 0);
-    toSwatch = NewPanel(measurePanel, {ID_TO_COLOR, _T("ID_TO_COLOR")}, wxTAB_TRAVERSAL, wxSize(12, 12));
-    toLabel = NewText(measurePanel, {ID_STATICTEXT4, _T("ID_STATICTEXT4")}, _(wxT("TO:")));
-    spanToText = NewText(measurePanel, {ID_SPANTO, _T("ID_SPANTO")}, _(wxT("to")), valueStyle);
+    toSwatch = NewPanel(measurePanel, ID_TO_COLOR, _T("ID_TO_COLOR"), wxTAB_TRAVERSAL, wxSize(12, 12));
+    toLabel = NewStaticText(measurePanel, ID_STATICTEXT4, _T("ID_STATICTEXT4"), _(wxT("TO:")));
+    spanToText = NewStaticText(measurePanel, ID_SPANTO, _T("ID_SPANTO"), _(wxT("to")), wxDefaultSize, valueStyle);
     Put(rows, MeasureRow(toSwatch, toLabel, spanToText, 1, 2), 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
-    spanSwatch = NewPanel(measurePanel, {ID_SPAN_COLOR, _T("ID_SPAN_COLOR")}, wxTAB_TRAVERSAL, wxSize(12, 12));
-    spanLabel = NewText(measurePanel, {ID_STATICTEXT5, _T("ID_STATICTEXT5")}, _(wxT("計測値:")));
-    spanText = NewText(measurePanel, {ID_SPAN, _T("ID_SPAN")}, _(wxT("mesured")), valueStyle);
+    spanSwatch = NewPanel(measurePanel, ID_SPAN_COLOR, _T("ID_SPAN_COLOR"), wxTAB_TRAVERSAL, wxSize(12, 12));
+    spanLabel = NewStaticText(measurePanel, ID_STATICTEXT5, _T("ID_STATICTEXT5"), _(wxT("計測値:")));
+    spanText = NewStaticText(measurePanel, ID_SPAN, _T("ID_SPAN"), _(wxT("mesured")), wxDefaultSize, valueStyle);
     for (wxWindow* value : {spanFromText, spanToText, spanText})
-        KeepLegible(value, {kWidestDuration});
+        ReserveRoomFor(value, {kWidestDuration});
     Put(rows, MeasureRow(spanSwatch, spanLabel, spanText, 1, 0), 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
     Put(measureSizer, rows, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER, 0);
     AttachSizer(measurePanel, measureSizer, false);
@@ -602,9 +590,9 @@ void ScopeCanvas::UpdateChannelControls(const ScopeDrawParam& setting)
 {
     bool visibilityChanged = false;
     for (int i = 0; i < kChannels; ++i) {
-        const unsigned bit = 1u << i;
+        const std::uint8_t bit = ChannelBit(i);
         enableBoxes[i]->SetValue((setting.bitMask & bit) != 0);
-        enableBoxes[i]->SetClientData(reinterpret_cast<void*>(static_cast<wxIntPtr>(i)));
+        StoreRowIndex(*enableBoxes[i], i);
         noteTexts[i]->ChangeValue(setting.bitNote[i]);
         visibilityChanged |= noteTexts[i]->Show((setting.hardMask & setting.bitMask & bit) != 0);
     }
@@ -639,7 +627,7 @@ void ScopeCanvas::UpdateCursorValue(bool showValue, bool showLine, int sample)
         const unsigned value = p.GetData()[sample];
         cursorTimeText->SetLabel(drawing.FormatDuration(sample, p));
         for (int i = 0; i < kChannels; ++i) {
-            const unsigned bit = 1u << i;
+            const std::uint8_t bit = ChannelBit(i);
             const wxChar* name = !(p.bitMask & bit) ? wxT("LIGHT GREY")
                                  : (value & bit)    ? wxT("SPRING GREEN")
                                                     : wxT("DARK TURQUOISE");
@@ -871,13 +859,9 @@ void ScopeCanvas::OnCaptureButton(wxCommandEvent&)
 void ScopeCanvas::OnEnableCheck(wxCommandEvent& event)
 {
     auto* box = static_cast<wxCheckBox*>(event.GetEventObject());
-    const int channel = static_cast<int>(reinterpret_cast<wxIntPtr>(box->GetClientData()));
+    const int channel = StoredRowIndex(*box);
     ScopeDrawParam& p = Current();
-    const unsigned bit = 1u << channel;
-    if (box->GetValue())
-        p.bitMask |= bit;
-    else
-        p.bitMask &= ~bit;
+    AssignBit(p.bitMask, ChannelBit(channel), box->GetValue());
     UpdateChannelControls(p);
     RefreshSummary(channel);
     Redraw(false);

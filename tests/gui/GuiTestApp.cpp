@@ -5,6 +5,7 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/stopwatch.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -39,6 +40,13 @@ AppFixture::~AppFixture()
         window->Destroy();
     Pump();
     TavrolinApp& app = wxGetApp();
+    // A started program's receive thread ends on the closing flag, as at exit;
+    // left running it would outlive the toolkit.
+    if (app.commMsg && !app.closing) {
+        app.closing = true;
+        wxThread::Sleep(100);
+    }
+    app.commMsg = nullptr; // the detached thread object deleted itself
     delete app.scopeBuff; // writes into the fixture's directory, removed next
     app.scopeBuff = nullptr;
 }

@@ -55,8 +55,7 @@ std::vector<MenuRow> MenuTable()
         {F::ID_MENU_SCROLLRIGHT, L"&Right\tRIGHT", L"右に移動(1DIV)", wxITEM_NORMAL, true},
         {F::ID_MENU_SCROLLRIGHTLITTLE, L"Right Little\tCtrl+RIGHT", L"ちょっとだけ右に移動", wxITEM_NORMAL, true},
         {F::ID_MENU_SCROLLRIGHTDOUBLE, L"Right Double\tShift+RIGHT", L"多めに右移動(4DIV)", wxITEM_NORMAL, true},
-        {F::ID_MENU_SCROLLRIGHTONE, L"Right 1 data\tCtrl+Shift+RIGHT", L"１データ分だけ右移動", wxITEM_NORMAL,
-         true},
+        {F::ID_MENU_SCROLLRIGHTONE, L"Right 1 data\tCtrl+Shift+RIGHT", L"１データ分だけ右移動", wxITEM_NORMAL, true},
         {F::ID_MENU_HEXDUMP, L"Show Hex Dump\tF9", L"", wxITEM_NORMAL, true},
         {F::ID_MENU_ABOUT, L"About\tF1", L"Show info about this application", wxITEM_NORMAL, true},
     };
