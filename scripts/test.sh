@@ -43,7 +43,7 @@ run_ctest() { # dir, ctest args...
 start_display
 
 step "build and test"
-configure_and_build build -DTAVROLIN_BENCH=ON
+configure_and_build build -DTAVROLIN_TESTS=ON -DTAVROLIN_BENCH=ON
 run_ctest build
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer"
