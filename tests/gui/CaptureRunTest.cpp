@@ -203,6 +203,26 @@ TEST_F(CaptureRunTest, CheckOnSilentDeviceTimesOutAfterTenFrames)
     EXPECT_FALSE(Busy());
 }
 
+TEST_F(CaptureRunTest, StopEndsACheckAtItsNextExchange)
+{
+    sim.Configure([](SimDevice::Behaviour& b) { b.silent = true; });
+    Press("ID_BUTTON_COM_CHECK");
+    ASSERT_TRUE(PumpUntil([this] { return Log().Contains(kCheckLine); })) << Log();
+    Press("ID_STOPBUTTON");
+    ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
+    AppFixture::Pump();
+
+    // The exchange that was waiting still gets its mark; no other one starts.
+    const int exchanges = Count(Log(), kCheckLine);
+    ASSERT_LT(exchanges, 10);
+    wxString expected = kOpened;
+    for (int attempt = 1; attempt <= exchanges; ++attempt)
+        expected += kCheckLine + CommMsgDoCommand::CheckMark(attempt);
+    EXPECT_EQ(Log(), expected + L"強制終了しました。\n" + kClosed);
+    EXPECT_EQ(Find<wxGauge>("ID_COMMGAUGE")->GetValue(), exchanges);
+    ExpectIdle();
+}
+
 TEST_F(CaptureRunTest, PortThatDoesNotOpenEndsRightAfterItsLine)
 {
     WriteFileBytes(LinkFolder() + "/COM7", "not a terminal");
@@ -340,6 +360,23 @@ TEST_F(CaptureRunTest, StopDuringTheCompletionWaitEndsWithASilentCheck)
     ExpectIdle();
 }
 
+// Stop is looked at in the completion wait only; elsewhere it makes the waits
+// give up at once, so the block fails its five tries in quick succession.
+TEST_F(CaptureRunTest, StopDuringTheTransferFailsTheBlock)
+{
+    sim.Configure([](SimDevice::Behaviour& b) { b.unansweredBlocks = {{0, 1000}}; });
+    Press("ID_BUTTON_CAPTURE");
+    ASSERT_TRUE(PumpUntil([this] { return Log().Contains(kDataRequest); })) << Log();
+    Press("ID_STOPBUTTON");
+    ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
+    AppFixture::Pump();
+    EXPECT_EQ(Count(Log(), kDataRequest), 5);
+    EXPECT_TRUE(Log().EndsWith(L"\n\nログデータの取得に失敗しました。\nコマンド:長さ=0 " + kClosed)) << Log();
+    EXPECT_FALSE(Received(sim, 0x20)) << "no check after this failure";
+    ExpectTestRamp(Setting(0));
+    ExpectIdle();
+}
+
 TEST_F(CaptureRunTest, DeviceHangingUpDuringTheTransferFailsTheBlock)
 {
     sim.Configure([](SimDevice::Behaviour& b) {
@@ -382,6 +419,35 @@ TEST_F(CaptureRunTest, SwitchingTheSettingDuringACaptureKeepsItsTarget)
     EXPECT_TRUE(Find<wxPanel>("ID_MESSAGEPANEL")->IsShown());
     EXPECT_FALSE(Log().Contains(kWaitingForEnd)) << "the log holds only what came after the switch";
     EXPECT_TRUE(Log().EndsWith(kCaptured + kClosed)) << Log();
+    ExpectIdle();
+}
+
+// A capture brings the hidden dialog back for its transfer as the main panel
+// opens it: showing the setting that is current by then, the panel's setting
+// inputs locked, while the samples still go to the setting of the press.
+TEST_F(CaptureRunTest, TransferShowsTheClosedDialogWithTheCurrentSetting)
+{
+    Setting(2).Description = L"三番目";
+    sim.Configure([](SimDevice::Behaviour& b) {
+        b.sampleBytes = 1024;
+        b.neverEnd = true;
+    });
+    StartCaptureAndWaitForItsEnd();
+    Dialog()->Close(); // the close box
+    AppFixture::Pump();
+    ASSERT_FALSE(Dialog()->IsShown());
+    wxChoice* mainSetting = FindControl<wxChoice>(Canvas(), "ID_SETTING");
+    ASSERT_TRUE(mainSetting->IsEnabled());
+    Select(mainSetting, 2);
+
+    sim.Configure([](SimDevice::Behaviour& b) { b.neverEnd = false; });
+    ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
+    AppFixture::Pump();
+    EXPECT_TRUE(Dialog()->IsShown());
+    EXPECT_EQ(Find<wxTextCtrl>("ID_DESCRIPTION")->GetValue(), L"三番目");
+    EXPECT_FALSE(mainSetting->IsEnabled());
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(1024, 0, 0));
+    ExpectTestRamp(Setting(2));
     ExpectIdle();
 }
 

@@ -1,0 +1,44 @@
+#include "core/CommMsg.h"
+#include "core/CommMsgDoCommand.h"
+
+#include <gtest/gtest.h>
+
+
+// One line of 120 completion waits: its number first, then "+" every fifth
+// wait, "|" every tenth, the digits 1 to 5 at waits 20 to 100 and 0 at 120.
+TEST(CaptureLog, CompletionMarksFollowTheWaitNumber)
+{
+    const struct {
+        unsigned k;
+        const wchar_t* mark;
+    } cases[] = {
+        {1, L"\n1"}, {2, L"."},    {4, L"."},   {5, L"+"},   {10, L"|"},   {15, L"+"},   {19, L"."},
+        {20, L"1"},  {30, L"|"},   {40, L"2"},  {100, L"5"}, {119, L"."},  {120, L"0"},  {121, L"\n2"},
+        {125, L"+"}, {140, L"1"},  {241, L"\n3"}, {961, L"\n9"}, {1000, L"2"}, {1001, L"."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommMsgDoCommand::CompletionMark(c.k), c.mark) << c.k;
+}
+
+TEST(CaptureLog, EstimateDropsEveryRemainder)
+{
+    EXPECT_EQ(CommMsgDoCommand::CaptureEstimateMs(150, 32768), 6);
+    EXPECT_EQ(CommMsgDoCommand::CaptureEstimateMs(1000000, 32768), 32773);
+    EXPECT_EQ(CommMsgDoCommand::CaptureEstimateMs(1000000, 65535), 65546);
+    EXPECT_EQ(CommMsgDoCommand::CaptureEstimateMs(150, 0), 0);
+}
+
+TEST(CaptureLog, StartFailureNamesOnlyKnownDeviceErrors)
+{
+    unsigned char reply[CommMsg::kRxBufSize] = {0xFF, 0x00, 0x02, 0x22, 0xF1};
+    const wxString head = L"収集を開始できませんでした。 ";
+    EXPECT_EQ(CommMsgDoCommand::CaptureErrorMessage(1, reply), head + L"[確認コマンドのコード異常]");
+    reply[4] = 0xF8;
+    EXPECT_EQ(CommMsgDoCommand::CaptureErrorMessage(1, reply), head + L"[データ取得コマンドの長さ異常]");
+    reply[4] = 0xF9;
+    EXPECT_EQ(CommMsgDoCommand::CaptureErrorMessage(1, reply), head);
+    reply[0] = 0x23; // not an error frame, whatever byte 4 holds
+    reply[4] = 0xF3;
+    EXPECT_EQ(CommMsgDoCommand::CaptureErrorMessage(1, reply), head);
+    EXPECT_EQ(CommMsgDoCommand::CaptureErrorMessage(0, reply), L"未知のエラー");
+}
