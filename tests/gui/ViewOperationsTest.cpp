@@ -1,4 +1,5 @@
 #include "gui/MainWindowFixture.h"
+#include "gui/ModalWatch.h"
 
 #include "core/ScopeBuff.h"
 #include "dialogs/BitNoteDlg.h"
@@ -38,24 +39,6 @@ void Select(wxChoice* choice, int index)
     event.SetInt(index);
     choice->ProcessWindowEvent(event);
 }
-
-// Ends the next modal dialog with `code` once it runs; tells whether one ran.
-class ModalCloser {
-public:
-    explicit ModalCloser(int code)
-    {
-        wxTheApp->CallAfter([this, code] {
-            for (wxWindow* window : wxTopLevelWindows) {
-                auto* dialog = dynamic_cast<wxDialog*>(window);
-                if (dialog && dialog->IsModal()) {
-                    ran = true;
-                    dialog->EndModal(code);
-                }
-            }
-        });
-    }
-    bool ran = false;
-};
 
 } // namespace
 
@@ -287,10 +270,9 @@ TEST_F(View, OpenCaptureDialogLocksSettingInputsAndTheNotesCommand)
         EXPECT_FALSE(Control(wxString::Format("ID_BIT%dENABLE", channel))->IsEnabled());
     EXPECT_TRUE(Control("ID_BUTTON2")->IsEnabled());
 
-    ModalCloser closer(0);
+    ModalWatch notes(0);
     Pick(TavrolinFrame::ID_MENU_CHANNELNOTES);
-    AppFixture::Pump(50);
-    EXPECT_FALSE(closer.ran);
+    EXPECT_EQ(notes.opened, 0);
 
     Canvas()->EnableSettingInputs(true);
     EXPECT_TRUE(Control("ID_SETTING")->IsEnabled());
@@ -303,9 +285,9 @@ TEST_F(View, ChannelNotesAcceptedMoveTheCursorToTheFirstVisibleSample)
     for (const auto& [code, kept] : results) {
         Setting().firstSample = 1200;
         Canvas()->UpdateCursor(1500);
-        ModalCloser closer(code);
+        ModalWatch notes(code);
         Pick(TavrolinFrame::ID_MENU_CHANNELNOTES);
-        EXPECT_TRUE(closer.ran);
+        EXPECT_EQ(notes.opened, 1);
         EXPECT_EQ(Canvas()->drawing.GetCursor(), kept ? 1200 : 1500) << code;
     }
 }
