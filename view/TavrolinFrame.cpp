@@ -3,6 +3,8 @@
 #include "core/CommMsg.h"
 #include "core/ScopeBuff.h"
 #include "core/TavrolinApp.h"
+#include "dialogs/AboutDlg.h"
+#include "dialogs/HexDump.h"
 #include "view/ScopeCanvas.h"
 
 #include <wx/accel.h>
@@ -388,12 +390,22 @@ void TavrolinFrame::OnScrollRightOneSample(wxCommandEvent&)
     scopeCanvas->ScrollRightSamples(1);
 }
 
+// Each use makes a new dialog that lives only as long as its modal run.
 void TavrolinFrame::OnShowHexDump(wxCommandEvent&)
 {
+    HexDump dialog(this, -1, wxDefaultPosition, wxDefaultSize);
+    const ScopeDrawParam& setting = wxGetApp().scopeBuff->Current();
+    dialog.Fill(setting.GetData(), setting.GetDataLength());
+    dialog.ShowModal();
 }
 
 void TavrolinFrame::OnAbout(wxCommandEvent&)
 {
+    AboutDlg dialog(this, -1, wxDefaultPosition, wxDefaultSize);
+    wxFont titleFont = dialog.titleText->GetFont();
+    titleFont.SetPointSize(16);
+    dialog.titleText->SetFont(titleFont);
+    dialog.ShowModal();
 }
 
 void TavrolinFrame::OnTimer(wxTimerEvent&)

@@ -1,12 +1,16 @@
 #include "gui/MainWindowFixture.h"
+#include "gui/ModalWatch.h"
+
+#include "support/LogCapture.h"
 
 #include "core/ScopeBuff.h"
+#include "dialogs/AboutDlg.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"
 
 #include <wx/accel.h>
+#include <wx/grid.h>
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
@@ -68,14 +72,6 @@ bool IsPlainArrow(const wxAcceleratorEntry& accel)
     return accel.GetFlags() == wxACCEL_NORMAL &&
            (key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN);
 }
-
-class LogCapture : public wxLog {
-public:
-    wxString text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message + "\n"; }
-};
 
 } // namespace
 
@@ -227,15 +223,47 @@ TEST_F(Menu, QuitItemAndAltF4CloseThroughTheCloseHandler)
     EXPECT_TRUE(wxTopLevelWindows.empty());
 }
 
+TEST_F(Menu, AboutAndHexDumpOpenANewDialogEachTime)
+{
+    for (int use = 0; use < 2; ++use) {
+        int titlePoints = 0;
+        ModalWatch about(0, [&](wxDialog& dialog) {
+            titlePoints = static_cast<AboutDlg&>(dialog).titleText->GetFont().GetPointSize();
+        });
+        PressKey(WXK_F1);
+        EXPECT_EQ(about.opened, 1);
+        EXPECT_EQ(titlePoints, 16);
+        EXPECT_EQ(wxTopLevelWindows.size(), 2u); // no dialog outlives its use
+    }
+
+    // The current setting's samples at this moment: the ramp, then nothing.
+    const std::pair<int, const char*> dumps[] = {{3840 / 16, "01 "}, {64, ""}};
+    for (const auto& [rows, secondCell] : dumps) {
+        int shownRows = 0;
+        wxString shownCell;
+        ModalWatch dump(0, [&](wxDialog& dialog) {
+            auto* table = static_cast<wxGrid*>(dialog.FindWindow("ID_GRID1"));
+            shownRows = table->GetNumberRows();
+            shownCell = table->GetCellValue(0, 1);
+        });
+        PressKey(WXK_F9);
+        EXPECT_EQ(dump.opened, 1);
+        EXPECT_EQ(shownRows, rows);
+        EXPECT_EQ(shownCell, secondCell);
+        EXPECT_EQ(wxTopLevelWindows.size(), 2u);
+        Setting().SetData(nullptr, 0);
+    }
+}
+
 TEST(MainWindowIcon, MissingFileIsOnlyLoggedAndThePresentOneIsUsed)
 {
     AppFixture app;
-    auto* capture = new LogCapture;
-    wxLog* previous = wxLog::SetActiveTarget(capture);
-    app.StartProgram();
-    wxLog::SetActiveTarget(previous);
-    EXPECT_TRUE(capture->text.Contains("Tavlin.ico"));
-    delete capture;
+    {
+        LogCapture log;
+        app.StartProgram();
+        ASSERT_FALSE(log.Errors().empty());
+        EXPECT_TRUE(log.Errors().front().Contains("Tavlin.ico"));
+    }
     auto* frame = static_cast<wxFrame*>(wxGetApp().GetTopWindow());
     EXPECT_TRUE(frame->IsShown());
     EXPECT_FALSE(frame->GetIcon().IsOk());

@@ -1,6 +1,7 @@
 #include "gui/MainWindowFixture.h"
 
 #include "core/ScopeBuff.h"
+#include "gui/ControlAccess.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"
 
@@ -54,9 +55,7 @@ wxMenuItem* MainWindowFixture::MenuItem(long id) const
 
 wxWindow* MainWindowFixture::Control(const wxString& name) const
 {
-    wxWindow* control = wxWindow::FindWindowByName(name, Frame());
-    EXPECT_NE(control, nullptr) << name;
-    return control;
+    return FindControl<wxWindow>(Frame(), name);
 }
 
 wxString MainWindowFixture::LabelOf(const wxString& name) const

@@ -1,6 +1,9 @@
+#include "gui/ControlAccess.h"
 #include "gui/MainWindowFixture.h"
+#include "gui/ModalWatch.h"
 
 #include "core/ScopeBuff.h"
+#include "core/SettingsFile.h"
 #include "dialogs/BitNoteDlg.h"
 #include "dialogs/CaptureSetting.h"
 #include "view/ScopeCanvas.h"
@@ -21,15 +24,6 @@ using View = MainWindowFixture;
 
 constexpr int kRampLength = 3840;
 
-void Click(wxCheckBox* box)
-{
-    box->SetValue(!box->GetValue());
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(box->GetValue());
-    box->ProcessWindowEvent(event);
-}
-
 void Select(wxChoice* choice, int index)
 {
     choice->SetSelection(index);
@@ -38,24 +32,6 @@ void Select(wxChoice* choice, int index)
     event.SetInt(index);
     choice->ProcessWindowEvent(event);
 }
-
-// Ends the next modal dialog with `code` once it runs; tells whether one ran.
-class ModalCloser {
-public:
-    explicit ModalCloser(int code)
-    {
-        wxTheApp->CallAfter([this, code] {
-            for (wxWindow* window : wxTopLevelWindows) {
-                auto* dialog = dynamic_cast<wxDialog*>(window);
-                if (dialog && dialog->IsModal()) {
-                    ran = true;
-                    dialog->EndModal(code);
-                }
-            }
-        });
-    }
-    bool ran = false;
-};
 
 } // namespace
 
@@ -287,10 +263,9 @@ TEST_F(View, OpenCaptureDialogLocksSettingInputsAndTheNotesCommand)
         EXPECT_FALSE(Control(wxString::Format("ID_BIT%dENABLE", channel))->IsEnabled());
     EXPECT_TRUE(Control("ID_BUTTON2")->IsEnabled());
 
-    ModalCloser closer(0);
+    ModalWatch notes(0);
     Pick(TavrolinFrame::ID_MENU_CHANNELNOTES);
-    AppFixture::Pump(50);
-    EXPECT_FALSE(closer.ran);
+    EXPECT_EQ(notes.opened, 0);
 
     Canvas()->EnableSettingInputs(true);
     EXPECT_TRUE(Control("ID_SETTING")->IsEnabled());
@@ -303,9 +278,9 @@ TEST_F(View, ChannelNotesAcceptedMoveTheCursorToTheFirstVisibleSample)
     for (const auto& [code, kept] : results) {
         Setting().firstSample = 1200;
         Canvas()->UpdateCursor(1500);
-        ModalCloser closer(code);
+        ModalWatch notes(code);
         Pick(TavrolinFrame::ID_MENU_CHANNELNOTES);
-        EXPECT_TRUE(closer.ran);
+        EXPECT_EQ(notes.opened, 1);
         EXPECT_EQ(Canvas()->drawing.GetCursor(), kept ? 1200 : 1500) << code;
     }
 }
@@ -355,4 +330,33 @@ TEST_F(View, EnteringThePanelsMovesTheFocus)
         AppFixture::Pump(20);
         EXPECT_EQ(wxWindow::FindFocus(), plot) << name;
     }
+}
+
+TEST(SettingNames, EmptyNamesGetDefaultsByPositionAndAreSavedAtExit)
+{
+    AppFixture app;
+    delete wxGetApp().scopeBuff; // would save over the file below
+    wxGetApp().scopeBuff = nullptr;
+    WriteFileBytes("Tavrolin.ini", "[Setting0]\r\nSetName=Alpha\r\n[Setting3]\r\nSetName=ALPHA\r\n");
+    app.StartProgram();
+
+    const wxString expected[8] = {L"Alpha", L"設定2", L"設定3", L"ALPHA", L"設定5", L"設定6", L"設定7", L"設定8"};
+    auto* frame = wxGetApp().GetTopWindow();
+    auto* choice = FindControl<wxChoice>(frame, "ID_SETTING");
+    auto* dialogChoice = FindControl<wxChoice>(static_cast<TavrolinFrame*>(frame)->scopeCanvas->captureDialog,
+                                               "ID_SETTINGCHOICE");
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(choice->GetString(i), expected[i]);
+        EXPECT_EQ(dialogChoice->GetString(i), expected[i]);
+    }
+    // Names equal but for case: the first of them is selected.
+    Select(choice, 3);
+    EXPECT_EQ(wxGetApp().scopeBuff->current, 3);
+    EXPECT_EQ(choice->GetSelection(), 0);
+
+    app.CloseProgram();
+    ScopeBuff saved;
+    LoadSettings(saved);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(saved.params[i].SetName, expected[i]);
 }
