@@ -24,15 +24,6 @@ using View = MainWindowFixture;
 
 constexpr int kRampLength = 3840;
 
-void Select(wxChoice* choice, int index)
-{
-    choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    choice->ProcessWindowEvent(event);
-}
-
 } // namespace
 
 TEST_F(View, ZoomStopsAtItsEndStepsAndWithTheWholeCaptureVisible)
