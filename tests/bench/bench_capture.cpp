@@ -111,15 +111,10 @@ BENCHMARK_CAPTURE(WholeCapture, baud_115200, 115200, 6)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new GuiTestApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
+    if (!StartToolkit(argc, argv))
         return 2;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr); // no message box waits for a missing icon
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    StopToolkit();
     return 0;
 }

@@ -2,6 +2,7 @@
 // table has been painted for the first time, as the user waits for it after F9.
 #include "core/TavrolinApp.h"
 #include "dialogs/HexDump.h"
+#include "gui/GuiTestApp.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/frame.h>
@@ -16,12 +17,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class BenchApp : public TavrolinApp {
-public:
-    bool OnInit() override { return true; }
-    int OnExit() override { return 0; }
-};
 
 std::vector<std::uint8_t> CaptureBytes(int length)
 {
@@ -78,14 +73,10 @@ BENCHMARK(BM_HexDumpOpen)->Arg(3840)->Arg(32768)->Arg(65536)->UseManualTime()->U
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
+    if (!StartToolkit(argc, argv))
         return 2;
-    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    StopToolkit();
     return 0;
 }

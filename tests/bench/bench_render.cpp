@@ -125,11 +125,8 @@ BENCHMARK(BM_OverlayRedraw)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new GuiTestApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
+    if (!StartToolkit(argc, argv))
         return 2;
-    }
     {
         AppFixture fixture; // a fresh capture model in a scratch directory
         Scene scene;
@@ -138,7 +135,6 @@ int main(int argc, char** argv)
         theScene = nullptr;
     }
     benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    StopToolkit();
     return 0;
 }

@@ -2,7 +2,11 @@
 
 #include "core/ScopeBuff.h"
 
+#include <cstdio>
+
 #include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/log.h>
 #include <wx/image.h>
 #include <wx/stopwatch.h>
 #include <wx/thread.h>
@@ -82,4 +86,21 @@ void AppFixture::Pump(int milliseconds)
         if (milliseconds > 0)
             wxMilliSleep(5);
     } while (watch.Time() < milliseconds);
+}
+
+bool StartToolkit(int& argc, char** argv)
+{
+    wxApp::SetInstance(new GuiTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
+        return false;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    return true;
+}
+
+void StopToolkit()
+{
+    wxTheApp->OnExit();
+    wxEntryCleanup();
 }

@@ -14,6 +14,12 @@ public:
     int OnExit() override;
 };
 
+// Starts the toolkit with a GuiTestApp, toolkit errors going to stderr so that
+// no message box waits for an unattended run; false (with a message) when it
+// cannot start, e.g. without a display.
+bool StartToolkit(int& argc, char** argv);
+void StopToolkit();
+
 // Fixture for window tests: a fresh working directory and a fresh capture
 // model reached through wxGetApp(), as the program's windows expect.
 class AppFixture {

@@ -29,15 +29,9 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
 
     wxSetAssertHandler(FailOnWxAssert);
-    wxApp::SetInstance(new GuiTestApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
+    if (!StartToolkit(argc, argv))
         return 2;
-    }
-    // Toolkit errors (a missing icon file, say) would otherwise wait in a message box.
-    delete wxLog::SetActiveTarget(new wxLogStderr);
     const int result = RUN_ALL_TESTS();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    StopToolkit();
     return result;
 }
