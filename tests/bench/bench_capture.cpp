@@ -5,6 +5,7 @@
 // on the wire (10 bits a byte); "ratio" is the time taken over that floor.
 // The goal is a ratio within 1.3 at 230400 baud.
 #include "gui/ControlAccess.h"
+#include "bench/ToolkitBenchmarks.h"
 #include "gui/GuiTestApp.h"
 
 #include "core/CommMsg.h"
@@ -110,11 +111,5 @@ BENCHMARK_CAPTURE(WholeCapture, baud_115200, 115200, 6)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (!StartToolkit(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopToolkit();
-    return 0;
+    return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -2,6 +2,7 @@
 // table has been painted for the first time, as the user waits for it after F9.
 #include "core/TavrolinApp.h"
 #include "dialogs/HexDump.h"
+#include "bench/ToolkitBenchmarks.h"
 #include "gui/GuiTestApp.h"
 
 #include <benchmark/benchmark.h>
@@ -72,11 +73,5 @@ BENCHMARK(BM_HexDumpOpen)->Arg(3840)->Arg(32768)->Arg(65536)->UseManualTime()->U
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (!StartToolkit(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopToolkit();
-    return 0;
+    return RunBenchmarksWithToolkit(argc, argv);
 }

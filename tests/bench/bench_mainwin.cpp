@@ -2,6 +2,7 @@
 // waveform plot has been painted for the first time, and from a zoom or scroll
 // command until the plot and the summary graph have been repainted, with a
 // full 32768-sample capture at the widest views.
+#include "bench/ToolkitBenchmarks.h"
 #include "gui/GuiTestApp.h"
 
 #include "core/ScopeBuff.h"
@@ -143,11 +144,5 @@ BENCHMARK(BM_ScrollAtTheWidestScrollableView)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (!StartToolkit(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopToolkit();
-    return 0;
+    return RunBenchmarksWithToolkit(argc, argv);
 }
