@@ -10,11 +10,6 @@
 namespace {
 
 constexpr int kCheckAttempts = 10;
-constexpr int kCheckPolls = 10;         // about 110 ms for the answer to a check
-constexpr int kAcceptPolls = 50;        // about 510 ms for the capture to be accepted
-constexpr int kCompletionPolls = 48;    // about 490 ms per wait for the capture's end
-constexpr int kConditionPolls = 8;      // about 90 ms for the capture condition
-constexpr int kDataPolls = 50;          // about 510 ms for a data block
 constexpr unsigned kTriggeredWaits = 1000;
 constexpr unsigned kFreeRunningWaits = 100;
 constexpr int kBlockSize = 1024;
@@ -37,9 +32,24 @@ constexpr int kStatusByte = 3;
 constexpr int kSampleCountHigh = 4;
 constexpr int kDeviceErrorCode = 4;
 constexpr int kByteCountHigh = 10;
+constexpr int kEchoedAddressHigh = 4;
 constexpr int kFailedBlockByte = 10;
 constexpr int kFailureCountByte = 11;
 constexpr int kSamplesStart = 8;
+
+// A reply wait: its polls at the fastest rate, and the longest reply it takes
+// (a device error frame, 5 bytes, outlasts the 4-byte check answer and
+// capture-ended reply; the condition reply reaches its byte count in byte 11).
+struct ReplyWait {
+    int polls;
+    std::uint32_t longestReply;
+};
+
+constexpr ReplyWait kCheckWait{10, 5};                          // about 110 ms for the answer to a check
+constexpr ReplyWait kAcceptWait{50, 6};                         // about 510 ms for the capture to be accepted
+constexpr ReplyWait kCompletionWait{48, 5};                     // about 490 ms per wait for the capture's end
+constexpr ReplyWait kConditionWait{8, 12};                      // about 90 ms for the capture condition
+constexpr ReplyWait kDataWait{50, kSamplesStart + kBlockSize};  // about 510 ms for a data block
 
 enum CaptureError : std::uint8_t {
     kUnknown = 0,
@@ -69,9 +79,20 @@ unsigned Big16(const unsigned char* bytes, int at)
     return bytes[at] * 256u + bytes[at + 1];
 }
 
+// A data reply that does not reach its echoed address answers no request.
+bool EchoesAddress(const unsigned char* reply, std::uint32_t length, std::uint32_t address)
+{
+    return length >= kEchoedAddressHigh + 2 && Big16(reply, kEchoedAddressHigh) == (address & 0xFFFF);
+}
+
 bool IsCaptureReply(int code, const unsigned char* reply, unsigned char status)
 {
     return code == kCaptureReply && reply[kStatusByte] == status;
+}
+
+int PollsAt(const ReplyWait& wait, int baudRate)
+{
+    return CommMsgDoCommand::ReplyPolls(wait.polls, wait.longestReply, baudRate);
 }
 
 const wchar_t* DeviceErrorText(unsigned char error)
@@ -125,9 +146,15 @@ wxThread::ExitCode CommMsgDoCommand::Entry()
 
 int CommMsgDoCommand::WaitReply(std::uint32_t& length, int maxPolls)
 {
+    int polls = 0;
+    return ContinueWait(length, maxPolls, polls);
+}
+
+int CommMsgDoCommand::ContinueWait(std::uint32_t& length, int maxPolls, int& polls)
+{
     unsigned char* reply = port->rxBuf;
     std::memset(reply, 0, CommMsg::kRxBufSize);
-    for (int polls = 0;;) {
+    for (;;) {
         unsigned taken = 0;
         if (port->ReadFrame(reply, CommMsg::kRxBufSize, taken)) {
             length = taken;
@@ -140,6 +167,17 @@ int CommMsgDoCommand::WaitReply(std::uint32_t& length, int maxPolls)
     }
 }
 
+int CommMsgDoCommand::WaitDataReply(std::uint32_t& length, int maxPolls, std::uint32_t address)
+{
+    int polls = 0;
+    for (;;) {
+        const int code = ContinueWait(length, maxPolls, polls);
+        if (code != kDataReply || EchoesAddress(port->rxBuf, length, address))
+            return code;
+        LogDataReply(length);
+    }
+}
+
 bool CommMsgDoCommand::DoCheck(CommandDialog* reportTo)
 {
     bool found = false;
@@ -149,7 +187,7 @@ bool CommMsgDoCommand::DoCheck(CommandDialog* reportTo)
         port->MakeCheckPacket();
         port->SendPacket();
         LogFrame(reportTo, L"通信チェック:長さ=%d ", port->txLen, port->txBuf);
-        const int code = WaitReply(length, kCheckPolls);
+        const int code = WaitReply(length, PollsAt(kCheckWait, baudRate));
         ++attempts;
         found = code == kCheckAnswer;
         if (!found) {
@@ -214,7 +252,7 @@ bool CommMsgDoCommand::RunCaptureSequence(std::uint8_t mask, std::uint8_t patter
     Progress(dialog, kPercent, 0);
 
     std::uint32_t length = 0;
-    int code = WaitReply(length, kAcceptPolls);
+    int code = WaitReply(length, PollsAt(kAcceptWait, baudRate));
     LogFrame(dialog, L" - 収集開始応答:長さ=%d ", length, reply);
     Progress(dialog, kPercent, 10);
     if (!IsCaptureReply(code, reply, kAccepted)) {
@@ -227,8 +265,9 @@ bool CommMsgDoCommand::RunCaptureSequence(std::uint8_t mask, std::uint8_t patter
 
     // Without a trigger the device ends on its own, so the wait is shorter.
     const unsigned limit = mask != 0 ? kTriggeredWaits : kFreeRunningWaits;
+    const int completionPolls = PollsAt(kCompletionWait, baudRate);
     for (unsigned k = 0;;) {
-        code = WaitReply(length, kCompletionPolls);
+        code = WaitReply(length, completionPolls);
         if (k >= limit)
             break;
         ++k;
@@ -254,7 +293,7 @@ bool CommMsgDoCommand::RunCaptureSequence(std::uint8_t mask, std::uint8_t patter
     port->SendPacket();
     LogFrame(dialog, L"収集条件取得:長さ=%d ", port->txLen, port->txBuf);
     Progress(dialog, kPercent, 40);
-    code = WaitReply(length, kConditionPolls);
+    code = WaitReply(length, PollsAt(kConditionWait, baudRate));
     LogFrame(dialog, L" - 収集条件取得応答:長さ=%d ", length, reply);
     Progress(dialog, kPercent, 50);
     if (code != kConditionReply) {
@@ -269,6 +308,7 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
 {
     unsigned char* reply = port->rxBuf;
     const int blocks = std::max<int>(static_cast<int>(total / kBlockSize), 1);
+    const int dataPolls = PollsAt(kDataWait, baudRate);
     int block = 0;
     int failures = 0;
     std::uint32_t position = 0;
@@ -278,7 +318,11 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     while (position < total && position < size) {
         if (block != 0)
             wxThread::Sleep(kBetweenBlocksMs);
-        port->Purge(); // a late reply to an earlier request must not pass for this block
+        // A late reply to an earlier request can come after any purge; the address
+        // it echoes keeps it out of this block. Clearing the driver's queue here
+        // would cut a reply that is on its way, and the receive thread would make
+        // up the rest of that frame from the next reply.
+        port->DropFrames();
         port->MakeDataRequestPacket(static_cast<int>(position), kBlockSize);
         port->SendPacket();
         Log(dialog, wxString::Format(L"データ送信要求:長さ=%d  開始アドレス:%04X データ長:%04X ブロック番号=%d  ",
@@ -287,10 +331,8 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
         Progress(dialog, kPercent, block * 50 / blocks + 50);
 
         std::uint32_t length = 0;
-        const int code = WaitReply(length, kDataPolls);
-        const std::uint32_t shown = std::min<std::uint32_t>(length, kShownReplyBytes);
-        Log(dialog, wxString::Format(L" - データ送信要求応答:長さ=%d 　", static_cast<int>(length)) +
-                        HexBytes(reply, shown) + (length >= kShownReplyBytes ? L" ..." : L"") + L"\n");
+        const int code = WaitDataReply(length, dataPolls, position);
+        LogDataReply(length);
         if (code == kDataReply) {
             failures = 0;
             ++block;
@@ -312,6 +354,13 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     return ok;
 }
 
+void CommMsgDoCommand::LogDataReply(std::uint32_t length)
+{
+    const std::uint32_t shown = std::min<std::uint32_t>(length, kShownReplyBytes);
+    Log(dialog, wxString::Format(L" - データ送信要求応答:長さ=%d 　", static_cast<int>(length)) +
+                    HexBytes(port->rxBuf, shown) + (length >= kShownReplyBytes ? L" ..." : L"") + L"\n");
+}
+
 wxString CommMsgDoCommand::CheckMark(int attempt)
 {
     if (attempt % 5 != 0)
@@ -328,6 +377,19 @@ wxString CommMsgDoCommand::CompletionMark(unsigned k)
     if (k % 20 == 0)
         return wxString::Format(L"%u", (k / 20) % 6);
     return k % 10 == 0 ? L"|" : L"+";
+}
+
+int CommMsgDoCommand::ReplyPolls(int polls, std::uint32_t longestReply, int baudRate)
+{
+    if (baudRate <= 0 || baudRate >= kFastestBaud)
+        return polls;
+    // The extra line time, (bits / baudRate - bits / kFastestBaud) s, in whole polls rounded up.
+    constexpr std::int64_t kBitsPerByte = 10;
+    constexpr std::int64_t kMsPerSecond = 1000;
+    const std::int64_t bits = kBitsPerByte * longestReply;
+    const std::int64_t numerator = bits * kMsPerSecond * (kFastestBaud - baudRate);
+    const std::int64_t denominator = std::int64_t{baudRate} * kFastestBaud * kPollMs;
+    return polls + static_cast<int>((numerator + denominator - 1) / denominator);
 }
 
 int CommMsgDoCommand::CaptureEstimateMs(int periodNs, int sampleCount)

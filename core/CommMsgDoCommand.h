@@ -23,6 +23,8 @@ class CommMsgDoCommand : public wxThread {
 public:
     enum Mode { kPortCheck = 1, kCapture = 2 };
     static constexpr int kPollMs = 10;
+    // The reply waits are set for this rate, the fastest the capture dialog offers.
+    static constexpr int kFastestBaud = 230400;
     static constexpr std::uint32_t kCaptureSize = 32768;
 
     // The GUI thread makes the command: `param` receives a capture (null for a
@@ -51,6 +53,10 @@ public:
     // unanswered, and of completion wait `k` of a capture.
     static wxString CheckMark(int attempt);
     static wxString CompletionMark(unsigned k);
+    // The polls of a reply wait that takes `polls` at kFastestBaud, where they
+    // cover the line time of its longest reply; at a slower rate that reply takes
+    // longer on the line (10 bits a byte) and the wait grows by the difference.
+    static int ReplyPolls(int polls, std::uint32_t longestReply, int baudRate);
     // The capture's duration estimate in ms for N samples at this period.
     static int CaptureEstimateMs(int periodNs, int sampleCount);
     // The log message of a failed capture; error 1 reads the device's error frame in `reply`.
@@ -72,6 +78,12 @@ protected:
     ExitCode Entry() override;
 
 private:
+    // WaitReply that goes on with a wait of which `polls` have passed.
+    int ContinueWait(std::uint32_t& length, int maxPolls, int& polls);
+    // Waits for the data reply that echoes `address`; data replies for other
+    // addresses are logged and dropped within the same wait.
+    int WaitDataReply(std::uint32_t& length, int maxPolls, std::uint32_t address);
+    void LogDataReply(std::uint32_t length);
     void Post(CommandDialog* to, const CommandReport& report);
     void Log(CommandDialog* to, const wxString& text);
     void Progress(CommandDialog* to, int range, int value);

@@ -95,10 +95,15 @@ bool SerialPort::Flush()
 
 void SerialPort::Purge()
 {
-    while (RcvBuff* block = PopRcvBuff())
-        PushFreeBuff(block);
+    DropFrames();
     if (opened)
         portHandle.Purge();
+}
+
+void SerialPort::DropFrames()
+{
+    while (RcvBuff* block = PopRcvBuff())
+        PushFreeBuff(block);
 }
 
 bool SerialPort::HasNoFrame()

@@ -52,6 +52,9 @@ public:
     bool Flush();
     // Returns every queued frame to the free list and clears the driver's queues.
     void Purge();
+    // Returns every queued frame to the free list; bytes still coming are kept,
+    // so a frame on its way arrives whole instead of being cut.
+    void DropFrames();
     bool HasNoFrame();
     // Takes the oldest frame: copies at most `capacity` of its bytes (the rest
     // is lost) and frees its block. False and count 0 when none is queued.

@@ -330,6 +330,52 @@ TEST_F(CaptureRunTest, BlockThatFailsTwiceIsAskedAgainAndStored)
     ExpectIdle();
 }
 
+// A data reply takes 1032 bytes on the line: over 2 s at 4800 baud. Two blocks,
+// the second one short, are enough to show whether block 1 gets its own bytes.
+TEST_F(CaptureRunTest, SlowLinesDeliverTheDevicesBytes)
+{
+    constexpr unsigned total = 1100;
+    sim.Configure([](SimDevice::Behaviour& b) { b.sampleBytes = total; });
+    const struct {
+        int baudItem;
+        int baud;
+    } rates[] = {{0, 4800}, {1, 9600}, {3, 19200}, {4, 38400}};
+    for (const auto& rate : rates) {
+        SCOPED_TRACE(rate.baud);
+        Select(Find<wxChoice>("ID_CHOICE_BAUDRATE"), rate.baudItem);
+        Run("ID_BUTTON_CAPTURE");
+        EXPECT_EQ(sim.LineSettings().baud, rate.baud);
+        EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(total, 0, 0));
+        EXPECT_TRUE(Log().EndsWith(kCaptured + kClosed)) << Log();
+        ExpectIdle();
+    }
+}
+
+// The device answers block 0 only after the program has given up waiting and
+// asked again; its answer to the repeated request follows, while block 1 is
+// awaited, and must be shown and dropped, never stored as block 1. At 38400 baud
+// a data reply takes 269 ms on the line and the wait for it about 740 ms.
+TEST_F(CaptureRunTest, LateReplyIsNeverStoredAsTheNextBlock)
+{
+    constexpr unsigned total = 2048;
+    sim.Configure([](SimDevice::Behaviour& b) {
+        b.sampleBytes = total;
+        b.lateBlocks = {{0, 1000}};
+    });
+    Select(Find<wxChoice>("ID_CHOICE_BAUDRATE"), 4); // "38.4K"
+    Run("ID_BUTTON_CAPTURE");
+    EXPECT_EQ(RequestedAddresses(sim), (std::vector<unsigned>{0, 0, 1024}));
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(total, 0, 0));
+    const wxString log = Log();
+    const wxString block1 = L"開始アドレス:0400";
+    ASSERT_TRUE(log.Contains(block1)) << log;
+    EXPECT_TRUE(log.Mid(log.find(block1)).Contains(L" - データ送信要求応答:長さ=1032 　[27][04][05][01][00][00]"))
+        << "the reply for block 0 is logged as it comes\n"
+        << log;
+    EXPECT_TRUE(log.EndsWith(kCaptured + kClosed)) << log;
+    ExpectIdle();
+}
+
 TEST_F(CaptureRunTest, DeviceErrorOnTheCaptureStartIsShownInItsWords)
 {
     sim.Configure([](SimDevice::Behaviour& b) { b.deviceErrors = {{0x22, 0xF3}}; });

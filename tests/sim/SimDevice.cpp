@@ -361,6 +361,9 @@ void SimDevice::AnswerDataRequest(const Bytes& command)
             return;
         }
     }
+    StayBusy(TakeLateness(static_cast<int>(address / kBlockSize)));
+    // The reply echoes the request's payload, so bytes 4-5 of the frame are the
+    // block's start address; the samples follow from byte 8 on.
     Bytes payload(command.begin() + 3, command.end());
     for (unsigned i = address; i < capture.bytes && i < address + asked; ++i)
         payload.push_back(Signal(capture.trigger + i));
@@ -372,6 +375,25 @@ void SimDevice::AnswerDataRequest(const Bytes& command)
 void SimDevice::SendError(unsigned char code, unsigned char error)
 {
     Send(Frame(kDeviceError, {code, error}));
+}
+
+int SimDevice::TakeLateness(int block)
+{
+    std::lock_guard<std::mutex> guard(stateLock);
+    const auto late = behaviour.lateBlocks.find(block);
+    if (late == behaviour.lateBlocks.end())
+        return 0;
+    const int ms = late->second;
+    behaviour.lateBlocks.erase(late);
+    return ms;
+}
+
+// Busy as a device is: nothing else is read or answered meanwhile.
+void SimDevice::StayBusy(int ms)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!stopping && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kServePollMs));
 }
 
 void SimDevice::ReportCaptureEnd()

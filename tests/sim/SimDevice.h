@@ -36,6 +36,9 @@ public:
         std::map<unsigned char, Bytes> replaceNextReply;
         // Data block number (address / 1024) -> requests for it left unanswered.
         std::map<int, int> unansweredBlocks;
+        // Data block number -> ms the device stays busy before its next answer to
+        // a request for it (once); requests that come meanwhile wait their turn.
+        std::map<int, int> lateBlocks;
         int hangUpAfterBlocks = -1; // closes the line at the first request after serving this many blocks
     };
 
@@ -101,6 +104,8 @@ private:
     void AnswerConditionQuery(const Bytes& command);
     void AnswerDataRequest(const Bytes& command);
     void SendError(unsigned char code, unsigned char error);
+    int TakeLateness(int block);
+    void StayBusy(int ms);
     void ReportCaptureEnd();
     void SendOutbox();
     void Send(const Bytes& bytes);
