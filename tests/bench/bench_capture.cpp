@@ -3,7 +3,7 @@
 // dialog idle again after the view refresh), against the simulated device
 // paced at the line's baud rate. "floor_ms" is the line-rate floor of the bytes
 // on the wire (10 bits a byte); "ratio" is the time taken over that floor.
-// The goal is a ratio within 1.3 at 230400 baud.
+// The goal is a ratio within 1.3 at 230400 and at 19200 baud.
 #include "gui/ControlAccess.h"
 #include "bench/ToolkitBenchmarks.h"
 #include "gui/GuiTestApp.h"
@@ -75,7 +75,9 @@ bool Capture()
         AppFixture::Pump();
         wxMilliSleep(1);
     }
-    return wxGetApp().scopeBuff->Current().GetDataLength() == kSamples;
+    const ScopeDrawParam& setting = wxGetApp().scopeBuff->Current();
+    return SimDevice::Bytes(setting.GetData(), setting.GetData() + setting.GetDataLength()) ==
+           SimDevice::Samples(kSamples, 0, 0);
 }
 
 void WholeCapture(benchmark::State& state, int baud, int baudItem)
@@ -92,7 +94,7 @@ void WholeCapture(benchmark::State& state, int baud, int baudItem)
         wxGetApp().scopeBuff->Current().SetData(nullptr, 0);
         const Clock::time_point start = Clock::now();
         if (!Capture()) {
-            state.SkipWithError("the capture did not arrive whole");
+            state.SkipWithError("the capture did not arrive whole and unchanged");
             return;
         }
         taken += Clock::now() - start;
@@ -108,6 +110,9 @@ BENCHMARK_CAPTURE(WholeCapture, baud_230400, 230400, 7)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(WholeCapture, baud_115200, 115200, 6)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// About 17 s on the line for each capture.
+BENCHMARK_CAPTURE(WholeCapture, baud_19200, 19200, 3)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv)
 {
