@@ -318,10 +318,11 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     while (position < total && position < size) {
         if (block != 0)
             wxThread::Sleep(kBetweenBlocksMs);
-        // A late reply to an earlier request can come after any purge; the address
-        // it echoes keeps it out of this block. Clearing the driver's queue here
-        // would cut a reply that is on its way, and the receive thread would make
-        // up the rest of that frame from the next reply.
+        // Dropping the queued frames does not stop a late reply to an earlier
+        // request: it can still be on the line, and only the address it echoes
+        // keeps it out of this block. The driver's queue is left alone: clearing
+        // it would cut such a reply, and the receive thread would then make up
+        // the rest of that frame from the bytes of the next reply.
         port->DropFrames();
         port->MakeDataRequestPacket(static_cast<int>(position), kBlockSize);
         port->SendPacket();
