@@ -384,12 +384,11 @@ int CommMsgDoCommand::ReplyPolls(int polls, std::uint32_t longestReply, int baud
 {
     if (baudRate <= 0 || baudRate >= kFastestBaud)
         return polls;
-    // The extra line time, (bits / baudRate - bits / kFastestBaud) s, in whole polls rounded up.
+    // The whole line time, bits / baudRate s, in whole polls rounded up.
     constexpr std::int64_t kBitsPerByte = 10;
     constexpr std::int64_t kMsPerSecond = 1000;
-    const std::int64_t bits = kBitsPerByte * longestReply;
-    const std::int64_t numerator = bits * kMsPerSecond * (kFastestBaud - baudRate);
-    const std::int64_t denominator = std::int64_t{baudRate} * kFastestBaud * kPollMs;
+    const std::int64_t numerator = kBitsPerByte * longestReply * kMsPerSecond;
+    const std::int64_t denominator = std::int64_t{baudRate} * kPollMs;
     return polls + static_cast<int>((numerator + denominator - 1) / denominator);
 }
 

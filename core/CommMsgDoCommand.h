@@ -54,8 +54,9 @@ public:
     static wxString CheckMark(int attempt);
     static wxString CompletionMark(unsigned k);
     // The polls of a reply wait that takes `polls` at kFastestBaud, where they
-    // cover the line time of its longest reply; at a slower rate that reply takes
-    // longer on the line (10 bits a byte) and the wait grows by the difference.
+    // already cover the line time of its longest reply. At a slower rate that
+    // reply's whole line time (10 bits a byte) comes on top, so that no wait
+    // runs out while its reply is still on the line.
     static int ReplyPolls(int polls, std::uint32_t longestReply, int baudRate);
     // The capture's duration estimate in ms for N samples at this period.
     static int CaptureEstimateMs(int periodNs, int sampleCount);

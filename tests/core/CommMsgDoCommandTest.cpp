@@ -28,9 +28,9 @@ TEST(CaptureLog, EstimateDropsEveryRemainder)
     EXPECT_EQ(CommMsgDoCommand::CaptureEstimateMs(150, 0), 0);
 }
 
-// A wait keeps its polls at 230400 baud and grows at slower rates by the extra
+// A wait keeps its polls at 230400 baud and grows at slower rates by the whole
 // time its longest reply takes on the line, rounded up to whole 10 ms polls: a
-// 1032-byte data reply takes 44.8 ms at 230400 baud and 2150 ms at 4800.
+// 1032-byte data reply takes 2150 ms at 4800 baud.
 TEST(ReplyWait, GrowsWithTheLineTimeOfTheLongestReply)
 {
     const struct {
@@ -39,8 +39,8 @@ TEST(ReplyWait, GrowsWithTheLineTimeOfTheLongestReply)
         int baud;
         int expected;
     } cases[] = {
-        {50, 1032, 230400, 50}, {50, 1032, 115200, 55}, {50, 1032, 57600, 64},  {50, 1032, 38400, 73},
-        {50, 1032, 19200, 100}, {50, 1032, 14400, 118}, {50, 1032, 9600, 154},  {50, 1032, 4800, 261},
+        {50, 1032, 230400, 50}, {50, 1032, 115200, 59}, {50, 1032, 57600, 68},  {50, 1032, 38400, 77},
+        {50, 1032, 19200, 104}, {50, 1032, 14400, 122}, {50, 1032, 9600, 158},  {50, 1032, 4800, 265},
         {10, 5, 230400, 10},    {10, 5, 115200, 11},    {10, 5, 4800, 12},      {8, 12, 4800, 11},
         {50, 1032, 460800, 50}, {50, 1032, 0, 50},      {50, 0, 4800, 50},
     };
@@ -50,8 +50,7 @@ TEST(ReplyWait, GrowsWithTheLineTimeOfTheLongestReply)
         EXPECT_EQ(polls, c.expected);
         if (c.baud > 0 && c.baud < CommMsgDoCommand::kFastestBaud) {
             const double lineMs = c.longestReply * 10 * 1000.0 / c.baud;
-            const double fastestLineMs = c.longestReply * 10 * 1000.0 / CommMsgDoCommand::kFastestBaud;
-            EXPECT_GE(polls * CommMsgDoCommand::kPollMs, c.polls * CommMsgDoCommand::kPollMs + lineMs - fastestLineMs);
+            EXPECT_GE(polls * CommMsgDoCommand::kPollMs, c.polls * CommMsgDoCommand::kPollMs + lineMs);
         }
     }
 }
