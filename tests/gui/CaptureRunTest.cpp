@@ -475,6 +475,11 @@ struct CloseCase {
     int closeEvents;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RepeatedCloseTest : public CaptureRunTest, public testing::WithParamInterface<CloseCase> {};
 
 TEST_P(RepeatedCloseTest, ProgramEndsOnceWithTheSettingsWritten)
