@@ -7,6 +7,9 @@
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,15 +37,89 @@ bool Rename(const wxString& from, const wxString& to)
     return false;
 }
 
+wxString FolderOf(const wxString& path)
+{
+    const wxString folder = wxPathOnly(path);
+    return folder.empty() ? wxString(".") : folder;
+}
+
 // Makes the rename itself durable.
 void SyncDirectoryOf(const wxString& path)
 {
-    const wxString directory = wxPathOnly(path);
-    const int descriptor = open(directory.empty() ? "." : static_cast<const char*>(directory.fn_str()), O_RDONLY | O_DIRECTORY);
+    const int descriptor = open(FolderOf(path).fn_str(), O_RDONLY | O_DIRECTORY);
     if (descriptor < 0)
         return;
     fsync(descriptor);
     close(descriptor);
+}
+
+// The file that a chain of symbolic links at `path` leads to, whether that
+// file exists yet or not.
+wxString FollowLinks(const wxString& path)
+{
+    namespace fs = std::filesystem;
+    constexpr int kMaxLinks = 40; // as many as the system follows; a loop ends there
+    fs::path file(path.fn_str().data());
+    std::error_code error;
+    for (int link = 0; link < kMaxLinks && fs::is_symlink(file, error); ++link) {
+        const fs::path target = fs::read_symlink(file, error);
+        if (error)
+            break;
+        file = file.parent_path() / target; // an absolute target stays as it is
+    }
+    return wxString(file.c_str(), *wxConvFileName);
+}
+
+enum class WriteWay { ThroughTemporary, InPlace, Refused };
+
+// What rewriting the file in place would do decides: it would fail on a file
+// that the user may not write, so that file is left as it is (reported as the
+// failed open would be). In a folder that takes no new file, that rewrite is
+// the only way left, unless the old file is to be kept: keeping it needs a
+// new name as well. Asked for the effective user, who would do the writing;
+// the system lets root write whatever the permission bits say.
+WriteWay ChooseWriteWay(const wxString& file, bool keepOld)
+{
+    if (faccessat(AT_FDCWD, file.fn_str(), W_OK, AT_EACCESS) != 0) {
+        const long error = errno;
+        if (error != ENOENT) {
+            wxLogSysError(error, _("can't open file '%s'"), file);
+            return WriteWay::Refused;
+        }
+    }
+    const bool folderTakesNewFile = faccessat(AT_FDCWD, FolderOf(file).fn_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return folderTakesNewFile || keepOld ? WriteWay::ThroughTemporary : WriteWay::InPlace;
+}
+
+// Flushed to the disk as the temporary file is; a failure in the middle of it
+// leaves the file cut short, which the temporary file exists to avoid.
+bool RewriteInPlace(const wxString& file, const std::string& bytes)
+{
+    wxFile out;
+    return out.Open(file, wxFile::write) && WriteAndFlush(out, bytes);
+}
+
+bool ReplaceThroughTemporary(const wxString& file, const std::string& bytes, bool keepOld)
+{
+    // Beside the old file, so that the rename stays on one file system.
+    const wxString temporary = wxString::Format("%s.%lu.tmp", file, wxGetProcessId());
+    const wxString backup = file + ".bak";
+    wxFile out;
+    if (!out.Create(temporary, true, wxS_DEFAULT))
+        return false;
+    CopyPermissions(file, out.fd());
+    if (!WriteAndFlush(out, bytes) || (keepOld && !Rename(file, backup))) {
+        wxRemoveFile(temporary);
+        return false;
+    }
+    if (!Rename(temporary, file)) {
+        if (keepOld)
+            Rename(backup, file);
+        wxRemoveFile(temporary);
+        return false;
+    }
+    SyncDirectoryOf(file);
+    return true;
 }
 
 } // namespace
@@ -70,25 +147,13 @@ DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, 
     return ReadResult::Unreadable;
 }
 
-bool DiskFile::Replace(const wxString& path, const std::string& bytes, const wxString& backupPath)
+bool DiskFile::Replace(const wxString& path, const std::string& bytes, bool keepOld)
 {
-    // Beside the old file, so that the rename stays on one file system.
-    const wxString temporary = wxString::Format("%s.%lu.tmp", path, wxGetProcessId());
-    wxFile file;
-    if (!file.Create(temporary, true, wxS_DEFAULT))
-        return false;
-    CopyPermissions(path, file.fd());
-    const bool keepBackup = !backupPath.empty();
-    if (!WriteAndFlush(file, bytes) || (keepBackup && !Rename(path, backupPath))) {
-        wxRemoveFile(temporary);
-        return false;
+    const wxString file = FollowLinks(path);
+    switch (ChooseWriteWay(file, keepOld)) {
+    case WriteWay::ThroughTemporary: return ReplaceThroughTemporary(file, bytes, keepOld);
+    case WriteWay::InPlace: return RewriteInPlace(file, bytes);
+    case WriteWay::Refused: break;
     }
-    if (!Rename(temporary, path)) {
-        if (keepBackup)
-            Rename(backupPath, path);
-        wxRemoveFile(temporary);
-        return false;
-    }
-    SyncDirectoryOf(path);
-    return true;
+    return false;
 }

@@ -9,6 +9,9 @@
 // Whole-file reads and writes that never leave a file half written: a new
 // content goes to a temporary file beside the old one, is flushed to the disk
 // and then renamed over it, so a failure at any step keeps the old file.
+// Where that cannot do what rewriting the file in place would do, it gives
+// way: a file that the user may not write stays as it is, and in a folder
+// that takes no new file the file is rewritten in place.
 // Failures are reported through the toolkit's error log.
 class DiskFile {
 public:
@@ -17,9 +20,11 @@ public:
     // Missing when there is no regular file at the path; Unreadable when it
     // cannot be read or is larger than maxBytes.
     static ReadResult Read(const wxString& path, std::size_t maxBytes, std::string& bytes);
-    // Replaces the file's content; with a backup path, the old file is kept
-    // there instead of being dropped.
-    static bool Replace(const wxString& path, const std::string& bytes, const wxString& backupPath);
+    // Replaces the file's content. A symbolic link is followed: the file it
+    // leads to gets the content, and the link stays a link. With keepOld, the
+    // old file is kept beside it, its name followed by ".bak", instead of
+    // being dropped.
+    static bool Replace(const wxString& path, const std::string& bytes, bool keepOld);
 };
 
 #endif

@@ -5,10 +5,13 @@
 #include "core/SettingKey.h"
 #include "core/SettingsConfig.h"
 
+#include <wx/log.h>
+
+#include <memory>
+
 namespace {
 
 const char kFileName[] = "Tavrolin.ini";
-const char kBackupName[] = "Tavrolin.ini.bak";
 // Far above any real settings file (a few KiB); the toolkit's parser would
 // take seconds on megabytes.
 constexpr std::size_t kMaxFileBytes = 256 * 1024;
@@ -52,10 +55,18 @@ void LoadSettings(ScopeBuff& model)
 void SaveSettings(const ScopeBuff& model)
 {
     std::string bytes;
-    const DiskFile::ReadResult old = DiskFile::Read(kFileName, kMaxFileBytes, bytes);
-    SettingsConfig config(bytes);
-    WriteSettings(model, config);
+    DiskFile::ReadResult old;
+    std::unique_ptr<SettingsConfig> config;
+    {
+        // The load has reported what the file holds that cannot be read or
+        // parsed, and the save keeps it: unparsed lines in their place, an
+        // unreadable file as the .bak copy. The user is told once.
+        wxLogNull toldAtLoad;
+        old = DiskFile::Read(kFileName, kMaxFileBytes, bytes);
+        config = std::make_unique<SettingsConfig>(bytes);
+    }
+    WriteSettings(model, *config);
     const bool keepOld = old == DiskFile::ReadResult::Unreadable
-        || (old == DiskFile::ReadResult::Read && !config.KeepsEveryByte());
-    DiskFile::Replace(kFileName, config.FileBytes(), keepOld ? kBackupName : "");
+        || (old == DiskFile::ReadResult::Read && !config->KeepsEveryByte());
+    DiskFile::Replace(kFileName, config->FileBytes(), keepOld);
 }

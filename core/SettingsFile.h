@@ -10,9 +10,11 @@ class SettingsConfig;
 
 // A missing file or key leaves the model's value.
 void LoadSettings(ScopeBuff& model);
-// Rewrites the file through a temporary file. Content of the old file that
-// would not come back unchanged, or a file that could not be read at all, is
-// kept as "Tavrolin.ini.bak".
+// Rewrites the file through a temporary file (through a symbolic link, the
+// file it leads to). Content of the old file that would not come back
+// unchanged, or a file that could not be read at all, is kept as
+// "Tavrolin.ini.bak" beside it. What LoadSettings reported about the file is
+// not reported again.
 void SaveSettings(const ScopeBuff& model);
 
 // The same between the model and a configuration in memory.

@@ -16,6 +16,11 @@ public:
     bool OnInit() override;
     int OnExit() override;
 
+    // The port object while the program runs, null once closing is set: from
+    // then on the detached thread object may have deleted itself with its
+    // receive thread. Windows reach the port object only through here.
+    CommMsg* Port() const { return closing ? nullptr : commMsg; }
+
     CommMsg* commMsg = nullptr;
     ScopeBuff* scopeBuff = nullptr;
     std::atomic<bool> closing{false};

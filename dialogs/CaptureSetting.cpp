@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 
@@ -599,23 +600,33 @@ void CaptureSetting::OnSamplingPeriodChoice(wxCommandEvent&)
     periodChoice->SetFocus();
 }
 
+// A click still on its way when the main window closed starts nothing.
+void CaptureSetting::StartCommand(const std::function<bool(CommMsg&)>& start)
+{
+    CommMsg* port = wxGetApp().Port();
+    if (!port)
+        return;
+    SetIdle(false);
+    if (!start(*port))
+        SetIdle(true);
+}
+
 void CaptureSetting::OnComCheck(wxCommandEvent&)
 {
-    SetIdle(false);
-    if (!wxGetApp().commMsg->StartCheck(GetComPort(), GetBaudRate(), this, &MainPanel()))
-        SetIdle(true);
+    StartCommand([this](CommMsg& port) { return port.StartCheck(GetComPort(), GetBaudRate(), this, &MainPanel()); });
 }
 
 void CaptureSetting::OnCapture(wxCommandEvent&)
 {
-    SetIdle(false);
-    if (!wxGetApp().commMsg->StartCapture(GetComPort(), GetBaudRate(), &CurrentSetting(), this, &MainPanel()))
-        SetIdle(true);
+    StartCommand([this](CommMsg& port) {
+        return port.StartCapture(GetComPort(), GetBaudRate(), &CurrentSetting(), this, &MainPanel());
+    });
 }
 
 void CaptureSetting::OnStop(wxCommandEvent&)
 {
-    wxGetApp().commMsg->RequestStop();
+    if (CommMsg* port = wxGetApp().Port())
+        port->RequestStop();
 }
 
 // The dialog runs without a modal loop, so ending it means keeping the code and hiding.
@@ -695,10 +706,9 @@ void CaptureSetting::OnCommandReport(CommandReport& report)
         break;
     case CommandReport::Kind::End:
         SetIdle(true);
-        // At shutdown the command has been stopped and released already, and
-        // the port object goes with its receive thread once closing is set.
-        if (!wxGetApp().closing)
-            wxGetApp().commMsg->ReleaseCommand();
+        // At shutdown the command has been stopped and released already.
+        if (CommMsg* port = wxGetApp().Port())
+            port->ReleaseCommand();
         break;
     }
 }

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
+class CommMsg;
 class CommandReport;
 class ScopeCanvas;
 class wxButton;
@@ -129,6 +131,7 @@ private:
     void OnComPortChoice(wxCommandEvent& event);
     void OnBaudRateChoice(wxCommandEvent& event);
     void OnSamplingPeriodChoice(wxCommandEvent& event);
+    void StartCommand(const std::function<bool(CommMsg&)>& start);
     void OnComCheck(wxCommandEvent& event);
     void OnCapture(wxCommandEvent& event);
     void OnStop(wxCommandEvent& event);

@@ -416,8 +416,12 @@ void TavrolinFrame::OnTimer(wxTimerEvent&)
 void TavrolinFrame::OnClose(wxCloseEvent& event)
 {
     TavrolinApp& app = wxGetApp();
-    app.commMsg->StopCommand(); // no command thread may outlive the windows it reports to
-    app.closing = true;
-    wxThread::Sleep(kCloseWaitMs);
+    // A double click on the close box or a held Alt+F4 brings more close
+    // events while the window still exists; only the first one has a port.
+    if (CommMsg* port = app.Port()) {
+        port->StopCommand(); // no command thread may outlive the windows it reports to
+        app.closing = true;
+        wxThread::Sleep(kCloseWaitMs);
+    }
     event.Skip();
 }

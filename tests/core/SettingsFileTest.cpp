@@ -1,5 +1,6 @@
 #include "core/ScopeBuff.h"
 #include "core/SettingsFile.h"
+#include "support/LogCapture.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -352,19 +353,204 @@ TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(Ini(), old);
     EXPECT_EQ(FilesInDirectory(), std::set<std::string>{kIni});
 
-    if (geteuid() != 0) { // root writes into a read-only directory anyway
-        chmod(".", 0555);
-        SaveSettings(model);
-        chmod(".", 0755);
-        EXPECT_EQ(Ini(), old);
-        EXPECT_EQ(FilesInDirectory(), std::set<std::string>{kIni});
-    }
-
     SaveSettings(model);
     EXPECT_NE(Ini().find("SetName=new\r\n"), std::string::npos);
     struct stat status {};
     stat(kIni, &status);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+// Runs the enclosed code as an ordinary user, for whom the permission bits
+// count: the system lets root write any file and make files in any folder.
+// Run as root, the tests act as "nobody" meanwhile; any other user is
+// ordinary already.
+class OrdinaryUser {
+public:
+    OrdinaryUser() : wasRoot_(geteuid() == 0)
+    {
+        if (wasRoot_ && setegid(kNobody) == 0 && seteuid(kNobody) != 0)
+            setegid(0);
+    }
+    ~OrdinaryUser()
+    {
+        if (wasRoot_ && seteuid(0) == 0)
+            setegid(0);
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    static bool Active() { return geteuid() != 0; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool wasRoot_;
+};
+
+// Saves where the file or its folder stand in the way of the temporary file
+// and the rename, and what the program reports about them.
+class SettingsSaveTest : public testing::Test {
+protected:
+    static constexpr char kIni[] = "Tavrolin.ini";
+    const std::string old = Lines({"[Setting0]", "SetName=old"});
+    // Read without complaint but not written back as read (a second byte 0x5C
+    // that the narrow build would have doubled), so kept as the .bak copy.
+    const std::string oldToKeep = Lines({"[Setting0]", "SetName=" + kHyo + kShi});
+
+    // The program's run on the file: loaded at start, saved at exit.
+    static void RunWithNewName()
+    {
+        ScopeBuff model;
+        LoadSettings(model);
+        model.params[0].SetName = "new";
+    }
+
+    static bool SavedNew(const std::string& file)
+    {
+        return ReadFileBytes(file).find("SetName=new\r\n") != std::string::npos;
+    }
+
+    static std::set<std::string> FilesIn(const std::string& folder)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    static ino_t Inode(const char* file)
+    {
+        struct stat status {};
+        stat(file, &status);
+        return status.st_ino;
+    }
+
+    ScopedWorkDir dir;
+    LogCapture log;
+};
+
+TEST_F(SettingsSaveTest, SymbolicLinkStaysALinkAndItsFileGetsTheSettings)
+{
+    namespace fs = std::filesystem;
+    const std::string target = "conf/settings.ini";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name, where it points
+        const std::string* oldTarget;                             // none: not made yet
+        std::set<std::string> filesInConf;
+    };
+    const std::string absoluteTarget = dir.File(target);
+    const Case cases[] = {
+        {"link into another folder", {{kIni, target}}, &old, {"settings.ini"}},
+        {"chain of links, the last one absolute", {{kIni, "hop"}, {"hop", absoluteTarget}}, &old, {"settings.ini"}},
+        {"link to a file not there yet", {{kIni, target}}, nullptr, {"settings.ini"}},
+        {"link to a file kept as the .bak copy", {{kIni, target}}, &oldToKeep, {"settings.ini", "settings.ini.bak"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory("conf");
+        for (const auto& [name, pointsTo] : c.links)
+            fs::create_symlink(pointsTo, name);
+        if (c.oldTarget)
+            WriteFileBytes(target, *c.oldTarget);
+
+        RunWithNewName();
+        for (const auto& [name, pointsTo] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(name)) << name;
+            EXPECT_EQ(fs::read_symlink(name), pointsTo);
+        }
+        EXPECT_TRUE(SavedNew(target));
+        EXPECT_EQ(FilesIn("conf"), c.filesInConf);
+        if (c.filesInConf.count("settings.ini.bak")) {
+            EXPECT_EQ(ReadFileBytes(target + ".bak"), *c.oldTarget);
+        }
+        EXPECT_TRUE(log.Errors().empty());
+        fs::remove_all("conf");
+        for (const auto& link : c.links)
+            fs::remove(link.first);
+    }
+}
+
+// Rewriting in place would have failed and left the file alone.
+TEST_F(SettingsSaveTest, FileTheUserMayNotWriteStaysByteIdenticalAndTheFailureIsReported)
+{
+    chmod(".", 0777); // the folder would let a new file replace it
+    WriteFileBytes(kIni, old);
+    chmod(kIni, 0444);
+    const ino_t inode = Inode(kIni);
+    {
+        OrdinaryUser user;
+        if (!OrdinaryUser::Active())
+            GTEST_SKIP() << "cannot act as an ordinary user";
+        RunWithNewName();
+    }
+    EXPECT_EQ(ReadFileBytes(kIni), old);
+    EXPECT_EQ(Inode(kIni), inode);
+    struct stat status {};
+    stat(kIni, &status);
+    EXPECT_EQ(status.st_mode & 0777, 0444u);
+    EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.Errors()[0].Contains(kIni)) << log.Errors()[0];
+}
+
+// The temporary file cannot be made: the file is rewritten in place, unless
+// the old one is to be kept, which needs a new name too.
+TEST_F(SettingsSaveTest, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
+{
+    struct Case {
+        const std::string* oldFile;
+        bool savedInPlace;
+    };
+    for (const Case& c : {Case{&old, true}, Case{&oldToKeep, false}}) {
+        SCOPED_TRACE(c.savedInPlace ? "in place" : "old file to be kept");
+        chmod(".", 0755);
+        WriteFileBytes(kIni, *c.oldFile);
+        chmod(kIni, 0666); // the user may write the file itself
+        chmod(".", 0555);
+        const ino_t inode = Inode(kIni);
+        const size_t errorsBefore = log.Errors().size();
+        {
+            OrdinaryUser user;
+            if (!OrdinaryUser::Active())
+                GTEST_SKIP() << "cannot act as an ordinary user";
+            RunWithNewName();
+        }
+        EXPECT_EQ(SavedNew(kIni), c.savedInPlace);
+        if (!c.savedInPlace) {
+            EXPECT_EQ(ReadFileBytes(kIni), *c.oldFile);
+        }
+        EXPECT_EQ(Inode(kIni), inode);
+        EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
+        EXPECT_EQ(log.Errors().size() - errorsBefore, c.savedInPlace ? 0u : 1u);
+    }
+    chmod(".", 0755);
+}
+
+// The message box of a file that cannot be read or parsed comes at start only.
+TEST_F(SettingsSaveTest, LoadReportsWhatCannotBeReadAndTheSaveDoesNotRepeatIt)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"group line without its bracket", Lines({"[Setting0", "SetName=a"})},
+        {"text after a group line", Lines({"[Setting0] more", "SetName=a"})},
+        {"key twice", Lines({"[Setting0]", "SetName=a", "SetName=b"})},
+        {"too large", "[Setting0]\r\n" + std::string(300 * 1024, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(kIni, c.file);
+        auto reports = [this] { return log.Errors().size() + log.Warnings().size(); };
+        const size_t before = reports();
+        auto model = std::make_unique<ScopeBuff>();
+        LoadSettings(*model);
+        const size_t atLoad = reports() - before;
+        EXPECT_GE(atLoad, 1u);
+        model.reset(); // the save
+        EXPECT_EQ(reports() - before, atLoad);
+    }
 }
 
 } // namespace

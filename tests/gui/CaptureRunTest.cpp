@@ -513,4 +513,59 @@ TEST_F(CaptureRunTest, ClosingTheMainWindowStopsTheCaptureAndWaitsForIt)
     EXPECT_EQ(written.params[0].Description, L"閉じる前");
 }
 
+// A double click on the close box or a held Alt+F4 sends close events until
+// the window is gone; the port object goes with the first one.
+struct CloseCase {
+    const char* name;
+    bool duringCapture;
+    int closeEvents;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RepeatedCloseTest : public CaptureRunTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(RepeatedCloseTest, ProgramEndsOnceWithTheSettingsWritten)
+{
+    const CloseCase& c = GetParam();
+    sim.Configure([](SimDevice::Behaviour& b) { b.neverEnd = true; });
+    Find<wxTextCtrl>("ID_DESCRIPTION")->SetValue(L"閉じる前");
+    if (c.duringCapture)
+        StartCaptureAndWaitForItsEnd();
+
+    app.CloseProgram(c.closeEvents);
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    int checks = 0;
+    for (const Bytes& command : sim.Commands())
+        checks += command.at(0) == 0x20;
+    EXPECT_EQ(checks, c.duringCapture ? 1 : 0) << "a capture is stopped once, and ends with its check";
+    ScopeBuff written;
+    LoadSettings(written);
+    EXPECT_EQ(written.params[0].Description, L"閉じる前");
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureRunTest, RepeatedCloseTest,
+                         testing::Values(CloseCase{"IdleTwice", false, 2}, CloseCase{"IdleThreeTimes", false, 3},
+                                         CloseCase{"CapturingTwice", true, 2},
+                                         CloseCase{"CapturingThreeTimes", true, 3}),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+// Clicks on their way when the window closed find no port object to use.
+TEST_F(CaptureRunTest, CommandButtonsDoNothingOnceTheMainWindowCloses)
+{
+    std::vector<wxButton*> buttons;
+    for (const char* name : {"ID_BUTTON_COM_CHECK", "ID_BUTTON_CAPTURE", "ID_STOPBUTTON"})
+        buttons.push_back(Find<wxButton>(name));
+    Frame()->Close();
+    for (wxButton* button : buttons)
+        Click(button);
+    AppFixture::Pump(100);
+    EXPECT_TRUE(sim.Commands().empty());
+    app.CloseProgram(0);
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+}
+
 } // namespace

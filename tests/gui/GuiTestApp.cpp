@@ -65,11 +65,13 @@ void AppFixture::StartProgram()
     Pump();
 }
 
-void AppFixture::CloseProgram()
+void AppFixture::CloseProgram(int closeEvents)
 {
     TavrolinApp& app = wxGetApp();
-    if (wxWindow* top = app.GetTopWindow())
-        top->Close();
+    if (wxWindow* top = app.GetTopWindow()) {
+        for (int event = 0; event < closeEvents; ++event)
+            top->Close();
+    }
     Pump();
     programRunning = false;
     app.TavrolinApp::OnExit();

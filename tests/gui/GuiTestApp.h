@@ -31,8 +31,10 @@ public:
     // A program still running when the fixture goes is closed as a user would,
     // so that no port command or receive thread of it outlives the test.
     void StartProgram();
-    // Closes the main window as a user would and runs the real exit.
-    void CloseProgram();
+    // Closes the main window as a user would and runs the real exit. A double
+    // click on the close box or a held Alt+F4 sends more than one close event
+    // before the window is gone.
+    void CloseProgram(int closeEvents = 1);
     // Lets the event loop run for about this long.
     static void Pump(int milliseconds = 0);
 

@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 
 #include "core/ScopeBuff.h"
+#include "core/SettingsFile.h"
 #include "dialogs/AboutDlg.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"
@@ -14,6 +15,7 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <memory>
 #include <vector>
@@ -221,6 +223,26 @@ TEST_F(Menu, QuitItemAndAltF4CloseThroughTheCloseHandler)
     EXPECT_TRUE(wxGetApp().closing);
     AppFixture::Pump();
     EXPECT_TRUE(wxTopLevelWindows.empty());
+}
+
+// A held Alt+F4 repeats: the second close event comes while the first one's
+// window is still there, its port object already gone.
+TEST_F(Menu, AltF4PressedTwiceEndsTheProgramOnceWithTheSettingsWritten)
+{
+    Setting().Description = L"閉じる前";
+    Control("ID_SCOPE_PANEL")->SetFocus();
+    AppFixture::Pump(20);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F4, wxMOD_ALT);
+    wxMilliSleep(30);
+    keys.Char(WXK_F4, wxMOD_ALT);
+    AppFixture::Pump(300);
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    app.CloseProgram(0); // what the toolkit does once the last window is gone
+
+    ScopeBuff written; // the settings file, as the next start reads it
+    LoadSettings(written);
+    EXPECT_EQ(written.params[0].Description, L"閉じる前");
 }
 
 TEST_F(Menu, AboutAndHexDumpOpenANewDialogEachTime)

@@ -13,6 +13,8 @@ public:
     ~LogCapture() override;
 
     const std::vector<wxString>& Errors() const { return errors; }
+    // Warnings pop up a message box in the program just as errors do.
+    const std::vector<wxString>& Warnings() const { return warnings; }
 
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& message) override;
@@ -20,6 +22,7 @@ protected:
 private:
     wxLog* previous;
     std::vector<wxString> errors;
+    std::vector<wxString> warnings;
 };
 
 #endif
