@@ -54,7 +54,7 @@ step "ThreadSanitizer"
 configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=thread
 run_ctest build-tsan -L core
 # The port commands end to end: command thread, receive thread and windows together.
-run_ctest build-tsan -R '^CaptureRunTest\.'
+run_ctest build-tsan -R '^CaptureRunTest'
 
 step "fuzzing (${fuzz_seconds}s per target)"
 configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=address,undefined \
