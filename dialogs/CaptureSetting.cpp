@@ -7,6 +7,7 @@
 #include "core/TavrolinApp.h"
 #include "dialogs/DialogControls.h"
 #include "view/ScopeCanvas.h"
+#include "view/TooltipColours.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -77,7 +78,7 @@ wxChoice* NewPortChoice(wxWindow* parent, long id, const wxString& name, int wid
 {
     auto* choice = new wxChoice;
     choice->Create(parent, id, wxDefaultPosition, wxSize(width, -1), items, 0, wxDefaultValidator, name);
-    SetInputColours(choice);
+    TooltipColours::ApplyTo(*choice);
     choice->SetFont(wxFont(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Courier New",
                            wxFONTENCODING_DEFAULT));
     KeepLegible(choice);
@@ -185,7 +186,7 @@ wxSizer* CaptureSetting::CreateSettingRow()
     settingChoice = new wxChoice;
     settingChoice->Create(this, ID_SETTINGCHOICE, wxDefaultPosition, wxSize(96, 22), wxArrayString(), 0,
                           wxDefaultValidator, "ID_SETTINGCHOICE");
-    SetInputColours(settingChoice);
+    TooltipColours::ApplyTo(*settingChoice);
     KeepLegible(settingChoice);
     descriptionLabel = NewStaticText(this, ID_STATICTEXT8, "ID_STATICTEXT8", _(L"説明"));
     descriptionText = NewInputText(this, ID_DESCRIPTION, "ID_DESCRIPTION", _("Description"), wxSize(160, 22));
@@ -457,7 +458,7 @@ void CaptureSetting::LoadChannelRow(const ScopeDrawParam& setting, int i)
 
 void CaptureSetting::UpdateEnableRow(bool collected, int i, bool enable)
 {
-    noteTexts[i]->Enable(collected && enable);
+    EnableInput(*noteTexts[i], collected && enable);
     triggerBoxes[i]->Enable(collected && enable);
     enableBoxes[i]->SetLabel(CollectLabel(collected, i));
 }
@@ -671,7 +672,7 @@ void CaptureSetting::OnNoteText(wxCommandEvent& event)
         return;
     ReadChannelsIntoSetting();
     MainPanel().UpdateChannelControls(CurrentSetting());
-    EventControl(event).SetFocus();
+    FocusInput(static_cast<wxTextCtrl&>(EventControl(event)));
 }
 
 // The toolkit's own close handling hides the dialog; it is never destroyed by closing.

@@ -1,9 +1,10 @@
 #include "dialogs/DialogControls.h"
 
+#include "view/TooltipColours.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/panel.h>
-#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -43,16 +44,25 @@ wxTextCtrl* NewInputText(wxWindow* parent, long id, const wxString& name, const 
 {
     auto* text = new wxTextCtrl;
     text->Create(parent, id, value, wxDefaultPosition, size, 0, wxDefaultValidator, name);
-    SetInputColours(text);
+    TooltipColours::ApplyTo(*text);
     return text;
 }
 
-// The tooltip text colour goes with the tooltip background: where the theme
-// makes that background dark, the default dark text would vanish on it.
-void SetInputColours(wxWindow* control)
+void EnableInput(wxWindow& control, bool enable)
 {
-    control->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
-    control->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    control.Enable(enable);
+    TooltipColours::ApplyTo(control);
+}
+
+// Giving the focus to a single-line field selects all its text under some
+// toolkits, and the next key would then replace what the user has typed.
+void FocusInput(wxTextCtrl& text)
+{
+    if (wxWindow::FindFocus() == &text)
+        return;
+    const long insertionPoint = text.GetInsertionPoint();
+    text.SetFocus();
+    text.SetInsertionPoint(insertionPoint);
 }
 
 void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels)

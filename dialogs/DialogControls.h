@@ -30,7 +30,13 @@ wxButton* NewButton(wxWindow* parent, long id, const wxString& name, const wxStr
 // A single-line editable text in the tooltip colours, as all input fields are.
 wxTextCtrl* NewInputText(wxWindow* parent, long id, const wxString& name, const wxString& value,
                          const wxSize& size);
-void SetInputColours(wxWindow* control);
+// Enables or disables an input field or choice in the tooltip colours; a
+// disabled one shows the toolkit's greyed look.
+void EnableInput(wxWindow& control, bool enable);
+// Keeps the insertion point and the typed text where they are when the field
+// has the focus already; a field that gets the focus has its insertion point
+// kept and nothing selected, so the next key adds to the text.
+void FocusInput(wxTextCtrl& text);
 // Grows a control's minimum size beyond its design size where the platform
 // needs more room to show its items or any of the labels it will carry.
 void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels = {});
