@@ -11,6 +11,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/choice.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
@@ -291,9 +292,7 @@ void CaptureSetting::CreateMessagePanel()
     logMessage = new wxTextCtrl;
     logMessage->Create(messagePanel, ID_LOGMESSAGE, wxEmptyString, wxDefaultPosition, wxSize(320, 36),
                        wxTE_MULTILINE | wxHSCROLL, wxDefaultValidator, "ID_LOGMESSAGE");
-    commGauge = new wxGauge;
-    commGauge->Create(messagePanel, ID_COMMGAUGE, 100, wxDefaultPosition, wxSize(320, 12), wxGA_HORIZONTAL,
-                      wxDefaultValidator, "ID_COMMGAUGE");
+    commGauge = NewGauge(messagePanel, ID_COMMGAUGE, "ID_COMMGAUGE", 100, wxSize(320, 12));
 
     auto* panelBox = new wxBoxSizer(wxVERTICAL);
     panelBox->Add(logMessage, 1, wxLEFT | wxRIGHT | wxEXPAND, 5);
@@ -326,6 +325,8 @@ void CaptureSetting::BindHandlers()
     Connect(wxID_ANY, wxEVT_INIT_DIALOG, wxInitDialogEventHandler(CaptureSetting::OnInitDialog));
     Connect(wxID_ANY, wxEVT_CLOSE_WINDOW, wxCloseEventHandler(CaptureSetting::OnClose));
     Connect(GetId(), wxEVT_SIZE, wxSizeEventHandler(CaptureSetting::OnSize));
+    channelPanel->Connect(ID_CHANNELPANEL, wxEVT_PAINT, wxPaintEventHandler(CaptureSetting::OnChannelPanelPaint),
+                          nullptr, this);
     Connect(wxID_ANY, EVT_COMMAND_REPORT, CommandReportHandler(CaptureSetting::OnCommandReport));
 }
 
@@ -414,6 +415,15 @@ void CaptureSetting::OnSize(wxSizeEvent& event)
         savedLogHeight = GetClientSize().GetHeight();
         logSizeSaved = true;
     }
+}
+
+// The column headers have raised borders, which GTK does not draw around a
+// static text: the panel draws them behind the header texts.
+void CaptureSetting::OnChannelPanelPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(channelPanel);
+    for (wxStaticText* header : {channelHeader, triggerHeader, noteHeader})
+        DrawRaisedEdge(dc, header->GetRect());
 }
 
 void CaptureSetting::LoadFromSetting(const ScopeDrawParam& setting)

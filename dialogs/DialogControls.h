@@ -9,7 +9,9 @@
 
 class wxButton;
 class wxCheckBox;
+class wxDC;
 class wxEvtHandler;
+class wxGauge;
 class wxPanel;
 class wxStaticText;
 class wxTextCtrl;
@@ -37,6 +39,12 @@ void EnableInput(wxWindow& control, bool enable);
 // has the focus already; a field that gets the focus has its insertion point
 // kept and nothing selected, so the next key adds to the text.
 void FocusInput(wxTextCtrl& text);
+// A gauge whose bar fills the height it is given, where the toolkit's theme
+// would draw a thin bar in its middle.
+wxGauge* NewGauge(wxWindow* parent, long id, const wxString& name, int range, const wxSize& size);
+// The raised edge that a window with a raised border has, drawn by its parent
+// for controls around which the toolkit draws none (a static text under GTK).
+void DrawRaisedEdge(wxDC& dc, const wxRect& rect);
 // Grows a control's minimum size beyond its design size where the platform
 // needs more room to show its items or any of the labels it will carry.
 void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels = {});

@@ -32,9 +32,13 @@ wxImage ScreenImage(wxWindow* window)
     window->Refresh();
     window->Update();
     AppFixture::Pump(kDrawMs);
-    // The toolkit's screen device context does not see the other windows of
-    // the program under this toolkit; the display server's own copy does.
-    const wxRect rect = window->GetScreenRect();
+    return ScreenImage(window->GetScreenRect());
+}
+
+// The toolkit's screen device context does not see the program's other
+// windows under this toolkit; the display server's own copy does.
+wxImage ScreenImage(const wxRect& rect)
+{
     wxImage image(rect.GetSize());
     Display* display = XOpenDisplay(nullptr);
     if (!display)
