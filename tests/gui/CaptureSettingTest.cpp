@@ -462,3 +462,28 @@ TEST_F(CaptureSettingTest, ColumnHeadersHaveRaisedEdges)
 }
 
 } // namespace
+
+namespace {
+
+// A note changed while another control has the focus (a paste with the
+// pointer, say) takes the focus, with its insertion point where the text went
+// in and nothing selected, so that the next key adds to the text.
+TEST_F(CaptureSettingTest, AChangedNoteTakesTheFocusWithoutSelectingItsText)
+{
+    Current().bitNote[2] = "abcd";
+    Open();
+    Dialog().Raise();
+    Find<wxTextCtrl>("ID_DESCRIPTION")->SetFocus();
+    AppFixture::Pump(kSettleMs);
+    wxTextCtrl* note = RowOf(3).note;
+    note->SetInsertionPoint(2);
+    note->WriteText("XY");
+    AppFixture::Pump(kSettleMs);
+    EXPECT_EQ(wxWindow::FindFocus(), note);
+    EXPECT_EQ(note->GetValue(), "abXYcd");
+    EXPECT_EQ(note->GetInsertionPoint(), 4);
+    EXPECT_FALSE(note->CanCopy()); // nothing selected
+    EXPECT_EQ(Current().bitNote[2], "abXYcd");
+}
+
+} // namespace
