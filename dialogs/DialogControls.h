@@ -35,9 +35,8 @@ wxTextCtrl* NewInputText(wxWindow* parent, long id, const wxString& name, const 
 // Enables or disables an input field or choice in the tooltip colours; a
 // disabled one shows the toolkit's greyed look.
 void EnableInput(wxWindow& control, bool enable);
-// Keeps the insertion point and the typed text where they are when the field
-// has the focus already; a field that gets the focus has its insertion point
-// kept and nothing selected, so the next key adds to the text.
+// Gives a text field the focus without selecting its text: the insertion point
+// stays where the user is typing, so the next key adds to the text.
 void FocusInput(wxTextCtrl& text);
 // A gauge whose bar fills the height it is given, where the toolkit's theme
 // would draw a thin bar in its middle.
