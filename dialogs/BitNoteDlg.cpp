@@ -142,7 +142,7 @@ void BitNoteDlg::Load(std::uint8_t hardMask, std::uint8_t bitMask, const wxStrin
         const bool collected = bitMask & bit;
         noteTexts[i]->SetValue(notes[i]);
         noteTexts[i]->Show(present);
-        noteTexts[i]->Enable(collected); // a disabled note keeps its text and is still saved
+        EnableInput(*noteTexts[i], collected); // a disabled note keeps its text and is still saved
         enableBoxes[i]->Show(present);
         enableBoxes[i]->SetValue(collected); // hidden boxes too: Save gives their bits back
         enableBoxes[i]->SetLabel(CollectLabel(collected, i));
@@ -161,7 +161,7 @@ void BitNoteDlg::OnViewEnableCheck(wxCommandEvent& event)
         return;
     }
     const bool ticked = event.IsChecked();
-    noteTexts[i]->Enable(ticked);
+    EnableInput(*noteTexts[i], ticked);
     AssignBit(bitMask, bit, ticked);
     box->SetLabel(CollectLabel(ticked, i));
 }

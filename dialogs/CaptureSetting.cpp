@@ -7,10 +7,12 @@
 #include "core/TavrolinApp.h"
 #include "dialogs/DialogControls.h"
 #include "view/ScopeCanvas.h"
+#include "view/TooltipColours.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -78,7 +80,7 @@ wxChoice* NewPortChoice(wxWindow* parent, long id, const wxString& name, int wid
 {
     auto* choice = new wxChoice;
     choice->Create(parent, id, wxDefaultPosition, wxSize(width, -1), items, 0, wxDefaultValidator, name);
-    SetInputColours(choice);
+    TooltipColours::ApplyTo(*choice);
     choice->SetFont(wxFont(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Courier New",
                            wxFONTENCODING_DEFAULT));
     KeepLegible(choice);
@@ -186,7 +188,7 @@ wxSizer* CaptureSetting::CreateSettingRow()
     settingChoice = new wxChoice;
     settingChoice->Create(this, ID_SETTINGCHOICE, wxDefaultPosition, wxSize(96, 22), wxArrayString(), 0,
                           wxDefaultValidator, "ID_SETTINGCHOICE");
-    SetInputColours(settingChoice);
+    TooltipColours::ApplyTo(*settingChoice);
     KeepLegible(settingChoice);
     descriptionLabel = NewStaticText(this, ID_STATICTEXT8, "ID_STATICTEXT8", _(L"説明"));
     descriptionText = NewInputText(this, ID_DESCRIPTION, "ID_DESCRIPTION", _("Description"), wxSize(160, 22));
@@ -291,9 +293,7 @@ void CaptureSetting::CreateMessagePanel()
     logMessage = new wxTextCtrl;
     logMessage->Create(messagePanel, ID_LOGMESSAGE, wxEmptyString, wxDefaultPosition, wxSize(320, 36),
                        wxTE_MULTILINE | wxHSCROLL, wxDefaultValidator, "ID_LOGMESSAGE");
-    commGauge = new wxGauge;
-    commGauge->Create(messagePanel, ID_COMMGAUGE, 100, wxDefaultPosition, wxSize(320, 12), wxGA_HORIZONTAL,
-                      wxDefaultValidator, "ID_COMMGAUGE");
+    commGauge = NewGauge(messagePanel, ID_COMMGAUGE, "ID_COMMGAUGE", 100, wxSize(320, 12));
 
     auto* panelBox = new wxBoxSizer(wxVERTICAL);
     panelBox->Add(logMessage, 1, wxLEFT | wxRIGHT | wxEXPAND, 5);
@@ -326,6 +326,8 @@ void CaptureSetting::BindHandlers()
     Connect(wxID_ANY, wxEVT_INIT_DIALOG, wxInitDialogEventHandler(CaptureSetting::OnInitDialog));
     Connect(wxID_ANY, wxEVT_CLOSE_WINDOW, wxCloseEventHandler(CaptureSetting::OnClose));
     Connect(GetId(), wxEVT_SIZE, wxSizeEventHandler(CaptureSetting::OnSize));
+    channelPanel->Connect(ID_CHANNELPANEL, wxEVT_PAINT, wxPaintEventHandler(CaptureSetting::OnChannelPanelPaint),
+                          nullptr, this);
     Connect(wxID_ANY, EVT_COMMAND_REPORT, CommandReportHandler(CaptureSetting::OnCommandReport));
 }
 
@@ -416,6 +418,15 @@ void CaptureSetting::OnSize(wxSizeEvent& event)
     }
 }
 
+// The column headers have raised borders, which GTK does not draw around a
+// static text: the panel draws them behind the header texts.
+void CaptureSetting::OnChannelPanelPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(channelPanel);
+    for (wxStaticText* header : {channelHeader, triggerHeader, noteHeader})
+        DrawRaisedEdge(dc, header->GetRect());
+}
+
 void CaptureSetting::LoadFromSetting(const ScopeDrawParam& setting)
 {
     ready = false;
@@ -458,7 +469,7 @@ void CaptureSetting::LoadChannelRow(const ScopeDrawParam& setting, int i)
 
 void CaptureSetting::UpdateEnableRow(bool collected, int i, bool enable)
 {
-    noteTexts[i]->Enable(collected && enable);
+    EnableInput(*noteTexts[i], collected && enable);
     triggerBoxes[i]->Enable(collected && enable);
     enableBoxes[i]->SetLabel(CollectLabel(collected, i));
 }
@@ -682,7 +693,7 @@ void CaptureSetting::OnNoteText(wxCommandEvent& event)
         return;
     ReadChannelsIntoSetting();
     MainPanel().UpdateChannelControls(CurrentSetting());
-    EventControl(event).SetFocus();
+    FocusInput(static_cast<wxTextCtrl&>(EventControl(event)));
 }
 
 // The toolkit's own close handling hides the dialog; it is never destroyed by closing.

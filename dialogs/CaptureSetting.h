@@ -144,6 +144,7 @@ private:
     void OnInitDialog(wxInitDialogEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnChannelPanelPaint(wxPaintEvent& event);
     void OnCommandReport(CommandReport& report);
     void ApplyCaptureResult(const CommandReport& result);
     void ShowForCommand();

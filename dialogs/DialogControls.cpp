@@ -1,11 +1,19 @@
 #include "dialogs/DialogControls.h"
 
+#include "view/TooltipColours.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dc.h>
+#include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
 
 wxPanel* NewPanel(wxWindow* parent, long id, const wxString& name, long style, const wxSize& size)
 {
@@ -43,16 +51,77 @@ wxTextCtrl* NewInputText(wxWindow* parent, long id, const wxString& name, const 
 {
     auto* text = new wxTextCtrl;
     text->Create(parent, id, value, wxDefaultPosition, size, 0, wxDefaultValidator, name);
-    SetInputColours(text);
+    TooltipColours::ApplyTo(*text);
     return text;
 }
 
-// The tooltip text colour goes with the tooltip background: where the theme
-// makes that background dark, the default dark text would vanish on it.
-void SetInputColours(wxWindow* control)
+void EnableInput(wxWindow& control, bool enable)
 {
-    control->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
-    control->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    control.Enable(enable);
+    TooltipColours::ApplyTo(control);
+}
+
+// Giving the focus to a single-line field selects all its text under some
+// toolkits, and the next key would then replace what the user has typed.
+void FocusInput(wxTextCtrl& text)
+{
+    if (wxWindow::FindFocus() == &text)
+        return;
+    const long insertionPoint = text.GetInsertionPoint();
+    text.SetFocus();
+    text.SetInsertionPoint(insertionPoint);
+}
+
+namespace {
+
+// GTK themes give the progress bar's trough and bar a height of their own and
+// centre them in the widget; the rule below makes them fill it instead.
+void FillGaugeHeight(wxGauge& gauge, int height)
+{
+#ifdef __WXGTK3__
+    constexpr int kTroughBorders = 2; // one pixel above and below, as the themes draw it
+    constexpr int kBarBorders = 2;
+    const wxString rule = wxString::Format("progressbar trough { min-height: %dpx; }"
+                                           "progressbar progress { min-height: %dpx; }",
+                                           height - kTroughBorders, height - kTroughBorders - kBarBorders);
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, rule.utf8_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(gauge.GetHandle()), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+#else
+    wxUnusedVar(gauge);
+    wxUnusedVar(height);
+#endif
+}
+
+} // namespace
+
+wxGauge* NewGauge(wxWindow* parent, long id, const wxString& name, int range, const wxSize& size)
+{
+    auto* gauge = new wxGauge;
+    gauge->Create(parent, id, range, wxDefaultPosition, size, wxGA_HORIZONTAL, wxDefaultValidator, name);
+    FillGaugeHeight(*gauge, size.y);
+    return gauge;
+}
+
+// Two lines on each side: light ones above and left, shadows below and right.
+void DrawRaisedEdge(wxDC& dc, const wxRect& rect)
+{
+    const struct {
+        wxSystemColour light;
+        wxSystemColour shadow;
+    } rings[] = {{wxSYS_COLOUR_3DLIGHT, wxSYS_COLOUR_3DDKSHADOW}, {wxSYS_COLOUR_3DHIGHLIGHT, wxSYS_COLOUR_3DSHADOW}};
+    wxRect ring = rect;
+    for (const auto& colours : rings) {
+        dc.SetPen(wxPen(wxSystemSettings::GetColour(colours.light)));
+        dc.DrawLine(ring.GetLeft(), ring.GetBottom(), ring.GetLeft(), ring.GetTop());
+        dc.DrawLine(ring.GetLeft(), ring.GetTop(), ring.GetRight(), ring.GetTop());
+        dc.SetPen(wxPen(wxSystemSettings::GetColour(colours.shadow)));
+        dc.DrawLine(ring.GetRight(), ring.GetTop(), ring.GetRight(), ring.GetBottom());
+        dc.DrawLine(ring.GetRight(), ring.GetBottom(), ring.GetLeft() - 1, ring.GetBottom());
+        ring.Deflate(1);
+    }
 }
 
 void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels)

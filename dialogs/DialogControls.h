@@ -9,7 +9,9 @@
 
 class wxButton;
 class wxCheckBox;
+class wxDC;
 class wxEvtHandler;
+class wxGauge;
 class wxPanel;
 class wxStaticText;
 class wxTextCtrl;
@@ -30,7 +32,18 @@ wxButton* NewButton(wxWindow* parent, long id, const wxString& name, const wxStr
 // A single-line editable text in the tooltip colours, as all input fields are.
 wxTextCtrl* NewInputText(wxWindow* parent, long id, const wxString& name, const wxString& value,
                          const wxSize& size);
-void SetInputColours(wxWindow* control);
+// Enables or disables an input field or choice in the tooltip colours; a
+// disabled one shows the toolkit's greyed look.
+void EnableInput(wxWindow& control, bool enable);
+// Gives a text field the focus without selecting its text: the insertion point
+// stays where the user is typing, so the next key adds to the text.
+void FocusInput(wxTextCtrl& text);
+// A gauge whose bar fills the height it is given, where the toolkit's theme
+// would draw a thin bar in its middle.
+wxGauge* NewGauge(wxWindow* parent, long id, const wxString& name, int range, const wxSize& size);
+// The raised edge that a window with a raised border has, drawn by its parent
+// for controls around which the toolkit draws none (a static text under GTK).
+void DrawRaisedEdge(wxDC& dc, const wxRect& rect);
 // Grows a control's minimum size beyond its design size where the platform
 // needs more room to show its items or any of the labels it will carry.
 void KeepLegible(wxWindow* control, std::initializer_list<wxString> labels = {});

@@ -4,6 +4,7 @@
 #include "dialogs/HexDumpTable.h"
 
 #include <wx/grid.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -55,4 +56,20 @@ void HexDump::Fill(const std::uint8_t* data, std::int32_t length)
     table->ShowBytes(data, shownLength);
     grid->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     grid->AutoSizeColumns(true);
+    ShowAllColumns();
+}
+
+void HexDump::ShowAllColumns()
+{
+    int tableWidth = grid->GetRowLabelSize();
+    for (int c = 0; c < kBytesPerRow; ++c)
+        tableWidth += grid->GetColSize(c);
+    // Room for the grid's frame and its vertical scroll bar, which the rows always need.
+    const int gridWidth =
+        tableWidth + grid->GetWindowBorderSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid);
+    const int extra = gridWidth - grid->GetSize().x;
+    if (extra <= 0)
+        return;
+    SetClientSize(GetClientSize().x + extra, GetClientSize().y);
+    Centre(wxBOTH);
 }

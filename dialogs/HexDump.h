@@ -24,6 +24,10 @@ public:
     void Fill(const std::uint8_t* data, std::int32_t length);
 
 private:
+    // Widens the dialog, centred over its parent again, until the row labels
+    // and all sixteen columns are in view; it never gets narrower.
+    void ShowAllColumns();
+
     wxGrid* grid;
     HexDumpTable* table; // owned by the grid
 

@@ -2,9 +2,9 @@
 
 #include "core/ScopeBuff.h"
 #include "core/TavrolinApp.h"
+#include "view/TooltipColours.h"
 
 #include <wx/graphics.h>
-#include <wx/settings.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -35,8 +35,6 @@ constexpr int kBusySummaryChanges = 2;
 
 const wxColour kSummaryLow(208, 208, 208);
 const wxColour kSummaryBusy(160, 96, 32);
-const wxColour kClassicTooltipYellow(255, 255, 225);
-constexpr double kLightLuminance = 0.5;
 
 ScopeDrawParam& CurrentSetting()
 {
@@ -130,15 +128,10 @@ void DrawMarkerLine(wxDC& mask, wxDC& image, const wxColour& colour, int x, int 
     image.DrawLine(x, 0, x, height);
 }
 
-// The views' background is the system's tooltip colour. Some desktop themes give
-// tooltips a dark or translucent background, on which the black waveforms and
-// labels would vanish; the classic light tooltip yellow stands in for those.
+// The views wear the tooltip look, as the input fields do.
 wxColour BackgroundColour()
 {
-    const wxColour system = wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK);
-    if (system.Alpha() == wxALPHA_OPAQUE && system.GetLuminance() >= kLightLuminance)
-        return system;
-    return kClassicTooltipYellow;
+    return TooltipColours::FromTheme().background;
 }
 
 // Times are written in the unit of the row whose bound the value lies below;

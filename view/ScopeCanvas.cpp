@@ -6,6 +6,7 @@
 #include "dialogs/CaptureSetting.h"
 #include "dialogs/DialogControls.h"
 #include "view/TavrolinFrame.h"
+#include "view/TooltipColours.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -273,7 +274,7 @@ void ScopeCanvas::BuildSummaryRow()
     auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
     settingChoice = new wxChoice(setNamePanel, ID_SETTING, wxDefaultPosition, wxSize(72, 22), 0, nullptr, 0,
                                  wxDefaultValidator, _T("ID_SETTING"));
-    SetInputColours(settingChoice);
+    TooltipColours::ApplyTo(*settingChoice);
     NameSettings();
     wxSize choiceSize = settingChoice->GetMinSize();
     choiceSize.IncTo(settingChoice->GetBestSize());
@@ -604,7 +605,7 @@ void ScopeCanvas::EnableSettingInputs(bool enable)
 {
     for (wxCheckBox* box : enableBoxes)
         box->Enable(enable);
-    settingChoice->Enable(enable);
+    EnableInput(*settingChoice, enable);
 }
 
 void ScopeCanvas::UpdateCursorAtPixel(bool showValue, bool showLine, int x)

@@ -1,5 +1,7 @@
 #include "gui/ControlAccess.h"
 #include "gui/GuiTestApp.h"
+#include "gui/LayerPixels.h"
+#include "gui/ScreenPixels.h"
 
 #include "core/ScopeBuff.h"
 #include "dialogs/CaptureSetting.h"
@@ -408,6 +410,80 @@ TEST_F(CaptureSettingTest, BusyStateSurvivesHidingAndShowing)
 
     Dialog().SetIdle(true);
     ExpectButtons(false);
+}
+
+} // namespace
+
+namespace {
+
+// Rows of the picture, from the top, in which the pixel at column x differs
+// from `background`.
+int RowsUnlike(const wxImage& picture, int x, const wxColour& background)
+{
+    int rows = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        rows += PixelOf(picture, x, y) != background;
+    return rows;
+}
+
+TEST_F(CaptureSettingTest, GaugeIsDrawnAtItsFullHeight)
+{
+    Open();
+    Dialog().SetProgress(100, 50);
+    auto* gauge = Find<wxGauge>("ID_COMMGAUGE");
+    gauge->Update();
+    AppFixture::Pump(kSettleMs);
+    EXPECT_EQ(gauge->GetSize().y, 12);
+    // The panel shows below the gauge, in its bottom border.
+    const wxRect shown = gauge->GetScreenRect();
+    const wxImage withBorder = ScreenImage(wxRect(shown.x, shown.y, shown.width, shown.height + 2));
+    const wxColour panel = PixelOf(withBorder, shown.width / 2, shown.height + 1);
+    for (int x : {shown.width / 4, shown.width * 3 / 4}) // the bar and the empty trough
+        EXPECT_EQ(RowsUnlike(withBorder, x, panel), 12) << "at x = " << x;
+}
+
+TEST_F(CaptureSettingTest, ColumnHeadersHaveRaisedEdges)
+{
+    Open();
+    for (const char* name : {"ID_STATICTEXT2", "ID_STATICTEXT3", "ID_STATICTEXT4"}) {
+        SCOPED_TRACE(name);
+        auto* header = Find<wxStaticText>(name);
+        const wxImage shown = ScreenImage(header);
+        const wxColour inside = DominantColour(shown);
+        const int right = shown.GetWidth() - 1;
+        const int bottom = shown.GetHeight() - 1;
+        // Shadows below and to the right, the light side above and to the left.
+        for (const wxPoint& shadow : {wxPoint(right, bottom / 2), wxPoint(right / 2, bottom)})
+            EXPECT_LT(PixelOf(shown, shadow.x, shadow.y).GetLuminance(), inside.GetLuminance());
+        for (const wxPoint& light : {wxPoint(1, bottom / 2), wxPoint(right / 2, 1)})
+            EXPECT_GE(PixelOf(shown, light.x, light.y).GetLuminance(), inside.GetLuminance());
+        EXPECT_NE(PixelOf(shown, right / 2, 0), inside);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A note changed while another control has the focus (a paste with the
+// pointer, say) takes the focus, with its insertion point where the text went
+// in and nothing selected, so that the next key adds to the text.
+TEST_F(CaptureSettingTest, AChangedNoteTakesTheFocusWithoutSelectingItsText)
+{
+    Current().bitNote[2] = "abcd";
+    Open();
+    Dialog().Raise();
+    Find<wxTextCtrl>("ID_DESCRIPTION")->SetFocus();
+    AppFixture::Pump(kSettleMs);
+    wxTextCtrl* note = RowOf(3).note;
+    note->SetInsertionPoint(2);
+    note->WriteText("XY");
+    AppFixture::Pump(kSettleMs);
+    EXPECT_EQ(wxWindow::FindFocus(), note);
+    EXPECT_EQ(note->GetValue(), "abXYcd");
+    EXPECT_EQ(note->GetInsertionPoint(), 4);
+    EXPECT_FALSE(note->CanCopy()); // nothing selected
+    EXPECT_EQ(Current().bitNote[2], "abXYcd");
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #ifndef TAVROLIN_TESTS_CONTROLACCESS_H
 #define TAVROLIN_TESTS_CONTROLACCESS_H
 
+#include "gui/GuiTestApp.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include <stdexcept>
@@ -46,6 +50,22 @@ inline void Click(wxButton* button)
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
+}
+
+// A user's typing through the display server into a field that has the
+// keyboard, the insertion point `offset` characters from the start: the text
+// is typed key by key.
+inline void TypeInto(wxTextCtrl* field, int offset, const wxString& text)
+{
+    constexpr int kKeyMs = 30; // lets the toolkit handle each key before the next
+    field->SetFocus();
+    AppFixture::Pump(kKeyMs);
+    field->SetInsertionPoint(offset);
+    wxUIActionSimulator user;
+    for (const wxUniChar c : text) {
+        user.Text(wxString(c).utf8_str());
+        AppFixture::Pump(kKeyMs);
+    }
 }
 
 #endif

@@ -162,23 +162,38 @@ TEST_F(HexDumpTest, ColumnsFitTheirContentsLikeAPlainGrid)
         EXPECT_EQ(grid->GetColSize(c), plain->GetColSize(c)) << "column " << c;
 }
 
-TEST_F(HexDumpTest, OpensCentredOverItsParentAtItsMinimumSize)
+// The widest table has the longest row labels and the widest bytes.
+TEST_F(HexDumpTest, OpensCentredOverItsParentShowingTheRowLabelsAndEveryColumn)
 {
-    Open(PatternBytes(32768));
-    EXPECT_TRUE(dialog->GetTitle().empty());
-    EXPECT_TRUE(dialog->HasFlag(wxRESIZE_BORDER));
-    EXPECT_EQ(dialog->GetClientSize(), wxSize(760, 640));
-    EXPECT_EQ(dialog->GetMinClientSize(), wxSize(760, 640));
-    const wxPoint dialogCentre = dialog->GetRect().GetPosition() + dialog->GetSize() / 2;
-    const wxPoint parentCentre = parent->GetRect().GetPosition() + parent->GetSize() / 2;
-    EXPECT_LE(std::abs(dialogCentre.x - parentCentre.x), 1);
-    EXPECT_LE(std::abs(dialogCentre.y - parentCentre.y), 1);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } tables[] = {{"test ramp", PatternBytes(3840)}, {"widest", std::vector<std::uint8_t>(kMaxShownBytes, 0xDD)}};
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table.what);
+        wxGrid* grid = Open(table.bytes);
+        EXPECT_TRUE(dialog->GetTitle().empty());
+        EXPECT_TRUE(dialog->HasFlag(wxRESIZE_BORDER));
+        EXPECT_EQ(dialog->GetClientSize().y, 640);
+        EXPECT_GE(dialog->GetClientSize().x, 760);
+        EXPECT_EQ(dialog->GetMinClientSize(), wxSize(760, 640));
+        const wxPoint dialogCentre = dialog->GetRect().GetPosition() + dialog->GetSize() / 2;
+        const wxPoint parentCentre = parent->GetRect().GetPosition() + parent->GetSize() / 2;
+        EXPECT_LE(std::abs(dialogCentre.x - parentCentre.x), 1);
+        EXPECT_LE(std::abs(dialogCentre.y - parentCentre.y), 1);
 
-    bool shownModally = false;
-    dialog->CallAfter([&] {
-        shownModally = dialog->IsModal() && dialog->IsShown();
-        dialog->Close(); // the title bar's close box: the dialog has no button
-    });
-    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
-    EXPECT_TRUE(shownModally);
+        bool shownModally = false;
+        dialog->CallAfter([&] {
+            AppFixture::Pump(100);
+            shownModally = dialog->IsModal() && dialog->IsShown();
+            EXPECT_GT(grid->GetRowLabelSize(), 0);
+            EXPECT_LE(grid->GetPosition().x + grid->GetSize().x, dialog->GetClientSize().x);
+            for (int c = 0; c < 16; ++c)
+                EXPECT_TRUE(grid->IsVisible(0, c, true)) << "column " << c;
+            dialog->Close(); // the title bar's close box: the dialog has no button
+        });
+        EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+        EXPECT_TRUE(shownModally);
+        dialog->Destroy();
+    }
 }
