@@ -215,9 +215,10 @@ long long NextGridLine(long long i, int width, int divisions)
 }
 
 // Draws a label centred on x unless it would start at or before the end of the
-// previous label of its row. A label that would stick out of the panel, as the
-// right-most ones do in the platform's font, is moved in just far enough to be
-// read whole; one wider than the panel is left out. rowEnd starts below 0.
+// previous label of its row (rowEnd, below 0 before the row's first label). A
+// label that would stick out of the panel, as the right-most ones do in the
+// platform's font, is moved in just far enough to be read whole; one wider than
+// the panel is left out.
 void DrawGridLabel(wxDC& dc, const wxString& label, int x, int y, int panelWidth, int& rowEnd)
 {
     wxCoord width = 0;

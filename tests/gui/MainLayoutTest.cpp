@@ -30,11 +30,21 @@ struct DesignSize {
 std::vector<DesignSize> DesignSizes()
 {
     std::vector<DesignSize> sizes = {
-        {"ID_SETNAME_PANEL", {163, 30}},     {"ID_SETTING", {72, 22}},     {"ID_DESCRIPTION", {120, 14}},
-        {"ID_TitlePanel1", {132, 57}},       {"ID_TIME_SCALE_TEXT", {56, 14}}, {"ID_TIME_SCALE", {72, 22}},
-        {"ID_STATICTEXT1", {34, 14}},        {"ID_SAMPLE_PERIOD_TEXT", {56, 14}}, {"ID_SAMPLE_PERIOD", {72, 22}},
-        {"ID_MESUREPANEL", {171, 48}},       {"ID_FROM_COLOR", {12, 12}},  {"ID_SPANFROM", {64, 14}},
-        {"ID_TO_COLOR", {12, 12}},           {"ID_SPAN_COLOR", {12, 12}},  {"ID_LOGMSG", {194, 50}},
+        {"ID_SETNAME_PANEL", {163, 30}},
+        {"ID_SETTING", {72, 22}},
+        {"ID_DESCRIPTION", {120, 14}},
+        {"ID_TitlePanel1", {132, 57}},
+        {"ID_TIME_SCALE_TEXT", {56, 14}},
+        {"ID_TIME_SCALE", {72, 22}},
+        {"ID_STATICTEXT1", {34, 14}},
+        {"ID_SAMPLE_PERIOD_TEXT", {56, 14}},
+        {"ID_SAMPLE_PERIOD", {72, 22}},
+        {"ID_MESUREPANEL", {171, 48}},
+        {"ID_FROM_COLOR", {12, 12}},
+        {"ID_SPANFROM", {64, 14}},
+        {"ID_TO_COLOR", {12, 12}},
+        {"ID_SPAN_COLOR", {12, 12}},
+        {"ID_LOGMSG", {194, 50}},
     };
     static const char* const swatches[] = {"ID_BIT1", "ID_BIT2", "ID_BIT3", "ID_BIT4",
                                            "ID_BIT5", "ID_BIT6", "ID_BIT7", "ID_BIT8"};
