@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -209,18 +208,23 @@ long long NextGridLine(long long i, int width, int divisions)
 }
 
 // Draws a label centred on x unless it would start at or before the end of the
-// previous label of its row. The comparison is unsigned so that a label sticking
-// out to the left is still drawn, clipped.
-void DrawGridLabel(wxDC& dc, const wxString& label, int x, int y, int& rowEnd)
+// previous label of its row (rowEnd, below 0 before the row's first label). A
+// label that would stick out of the panel, as the right-most ones do in the
+// platform's font, is moved in just far enough to be read whole; one wider than
+// the panel is left out.
+void DrawGridLabel(wxDC& dc, const wxString& label, int x, int y, int panelWidth, int& rowEnd)
 {
     wxCoord width = 0;
     wxCoord height = 0;
     dc.GetTextExtent(label, &width, &height);
-    const int half = width / 2;
-    if (static_cast<std::uint32_t>(x - half) <= static_cast<std::uint32_t>(rowEnd))
+    if (width > panelWidth)
         return;
-    dc.DrawText(label, x - half, y);
-    rowEnd = x + half;
+    const int half = width / 2;
+    const int shift = std::clamp(x - half, 0, panelWidth - width) - (x - half);
+    if (x - half + shift <= rowEnd)
+        return;
+    dc.DrawText(label, x - half + shift, y);
+    rowEnd = x + half + shift;
 }
 
 // The waveform pixels of each plot column, one bit per channel: whether a high
@@ -568,15 +572,15 @@ void CanvasDrawing::DrawTimeGrid(wxMemoryDC* dc, const ScopeDrawParam& p)
     dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const int gridWidth = static_cast<int>(p.gridWidth);
     const int divisions = p.gridDevide;
-    int lowEnd = 0;
-    int highEnd = 0;
+    int lowEnd = -1;
+    int highEnd = -1;
     for (long long i = 0; i <= divisions; i = NextGridLine(i, gridWidth, divisions)) {
         const int x = divisions > 0 ? GridLineX(gridWidth, i, divisions, p.gridLeft) : p.gridLeft;
         dc->DrawLine(x, p.laneTop[0], x, p.laneBottom[lastLane]);
         const double relative = static_cast<double>(p.samplePeriodNs) * p.samplesPerDiv * i;
-        DrawGridLabel(*dc, FormatTickTime(relative), x, p.laneBottom[lastLane] + kLowerLabelGap, lowEnd);
+        DrawGridLabel(*dc, FormatTickTime(relative), x, p.laneBottom[lastLane] + kLowerLabelGap, plotSize.x, lowEnd);
         const double absolute = static_cast<double>(p.samplePeriodNs) * p.firstSample + relative;
-        DrawGridLabel(*dc, FormatTickTime(absolute), x, p.laneTop[0] - kUpperLabelRise, highEnd);
+        DrawGridLabel(*dc, FormatTickTime(absolute), x, p.laneTop[0] - kUpperLabelRise, plotSize.x, highEnd);
     }
     for (int lane = 0; lane < kChannels; ++lane)
         dc->DrawLine(p.gridLeft, p.laneBottom[lane], p.gridRight, p.laneBottom[lane]);

@@ -108,12 +108,19 @@ namespace {
 
 constexpr int kChannels = ScopeDrawParam::kChannels;
 constexpr int kFullRedrawTicks = 5; // a full redraw on every sixth tick of a drag
+constexpr int kLogToggleWidth = 16;
 const wxChar* const kCopyright = wxT("Copyright (C) The Tavrolin developers");
 
 struct ControlKey {
     long id;
     const wxChar* name;
 };
+
+// The name of a setting that has none: its position.
+wxString DefaultSettingName(int index)
+{
+    return wxString::Format(_(wxT("設定%d")), index + 1);
+}
 
 // A box sizer ignores alignment along its own direction and every alignment of
 // an expanded item; leaving those flags out keeps the toolkit's checks quiet
@@ -133,13 +140,18 @@ void Put(wxBoxSizer* sizer, Item* item, int proportion, int flags, int border)
     sizer->Add(item, proportion, HonouredFlags(sizer, flags), border);
 }
 
-// A fitted window takes its sizer's size; every window takes its minimum size from it.
+// A fitted window takes its sizer's size; every window takes its minimum size
+// from it, but never less than the size it was made with.
 void AttachSizer(wxWindow* window, wxSizer* sizer, bool fitted)
 {
+    const wxSize madeWith = window->GetMinSize();
     window->SetSizer(sizer);
     if (fitted)
         sizer->Fit(window);
     sizer->SetSizeHints(window);
+    wxSize least = window->GetMinSize();
+    least.IncTo(madeWith);
+    window->SetMinSize(least);
 }
 
 // The pixel sizes of the layout were made for a smaller system font: a text
@@ -174,6 +186,23 @@ wxBoxSizer* MeasureRow(wxWindow* swatch, wxWindow* label, wxWindow* value, int v
     Put(row, label, 0, wxALL | wxALIGN_CENTER, 0);
     Put(row, value, valueProportion, wxALL | wxALIGN_CENTER_VERTICAL, valueBorder);
     return row;
+}
+
+// The panels keep the minimum sizes of their first layout. Once a row holds
+// more, it and every window around it take the minimum size the row now needs,
+// and the top-level window widens or grows if it is smaller; it never shrinks,
+// so a size the user gave it stays.
+void MakeRoomForRow(wxWindow* row)
+{
+    wxWindow* window = row;
+    for (; !window->IsTopLevel(); window = window->GetParent())
+        window->SetMinClientSize(window->GetSizer()->GetMinSize());
+    const wxSize needed = window->GetSizer()->GetMinSize();
+    window->SetMinClientSize(needed);
+    wxSize size = window->GetClientSize();
+    size.IncTo(needed);
+    window->SetClientSize(size);
+    window->Layout();
 }
 
 // Shows or hides a window of a laid-out row; the row closes or opens the gap.
@@ -276,9 +305,7 @@ void ScopeCanvas::BuildSummaryRow()
                                  wxDefaultValidator, _T("ID_SETTING"));
     TooltipColours::ApplyTo(*settingChoice);
     NameSettings();
-    wxSize choiceSize = settingChoice->GetMinSize();
-    choiceSize.IncTo(settingChoice->GetBestSize());
-    settingChoice->SetMinSize(choiceSize);
+    KeepChoiceWidthForDefaultNames();
     comPortText =
         NewStaticText(setNamePanel, ID_COMPORT, _T("ID_COMPORT"), _(wxT("COM12:")), wxDefaultSize, wxST_NO_AUTORESIZE);
     ReserveRoomFor(comPortText, {wxT("COM24:")});
@@ -322,7 +349,9 @@ void ScopeCanvas::BuildTitleRow()
     Put(readouts, valueViewPanel, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL | wxEXPAND, 2);
     BuildMeasurePanel();
     Put(readouts, measurePanel, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL | wxEXPAND, 1);
-    logMsgEnable = NewPanel(titlePanel, ID_LOGMSGENABLE, _T("ID_LOGMSGENABLE"), wxTAB_TRAVERSAL);
+    // Without a size of its own the click area would be one pixel wide and unseen.
+    logMsgEnable = NewPanel(titlePanel, ID_LOGMSGENABLE, _T("ID_LOGMSGENABLE"), wxTAB_TRAVERSAL | wxRAISED_BORDER,
+                            wxSize(kLogToggleWidth, kLogToggleWidth));
     Put(readouts, logMsgEnable, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
     logMsg = new wxTextCtrl(titlePanel, ID_LOGMSG, _(wxT("LogMsg")), wxDefaultPosition, wxSize(194, 50),
                             wxTE_MULTILINE, wxDefaultValidator, _T("ID_LOGMSG"));
@@ -512,6 +541,7 @@ void ScopeCanvas::BindHandlers()
     BindOn(titlePanel, wxEVT_ENTER_WINDOW, focusPlot);
     Connect(wxEVT_ENTER_WINDOW, focusPlot);
     BindOn(scopePanel, wxEVT_SIZE, wxSizeEventHandler(ScopeCanvas::OnScopeSize));
+    BindOn(summaryGraph, wxEVT_SIZE, wxSizeEventHandler(ScopeCanvas::OnSummarySize));
     BindOn(titlePanel, wxEVT_LEFT_DCLICK, toggleWidth);
     BindOn(titleText, wxEVT_ENTER_WINDOW, focusPlot);
     BindOn(titleText, wxEVT_LEFT_DCLICK, toggleWidth);
@@ -529,10 +559,23 @@ void ScopeCanvas::NameSettings()
     for (int i = 0; i < ScopeBuff::kSettings; ++i) {
         wxString& name = buff.params[i].SetName;
         if (name.empty())
-            name = wxString::Format(_(wxT("設定%d")), i + 1);
+            name = DefaultSettingName(i);
         settingChoice->Append(name);
     }
     settingChoice->SetSelection(0);
+}
+
+// The choice is as wide as the names the program gives and no wider: a longer
+// name of the user's is cut in the closed choice (its list shows it whole), so
+// that the summary graph beside it keeps its room and the window its size.
+void ScopeCanvas::KeepChoiceWidthForDefaultNames()
+{
+    wxSize widestName;
+    for (int i = 0; i < ScopeBuff::kSettings; ++i)
+        widestName.IncTo(settingChoice->GetTextExtent(DefaultSettingName(i)));
+    wxSize size = settingChoice->GetMinSize();
+    size.IncTo(settingChoice->GetSizeFromTextSize(widestName));
+    settingChoice->SetMinSize(size);
 }
 
 // ---- view operations -------------------------------------------------------
@@ -881,7 +924,7 @@ void ScopeCanvas::OnSettingSelect(wxCommandEvent&)
 void ScopeCanvas::OnLogMsgToggle(wxMouseEvent&)
 {
     logMsg->Show(!logMsg->IsShown());
-    titlePanel->Layout();
+    MakeRoomForRow(titlePanel);
 }
 
 void ScopeCanvas::OnEnterFocusScope(wxMouseEvent&)
@@ -908,14 +951,22 @@ void ScopeCanvas::OnSummaryPaint(wxPaintEvent&)
                               drawing.GetSummaryMarkDC());
 }
 
-void ScopeCanvas::OnScopeSize(wxSizeEvent& event)
+// The event gives the panel's outer size; the drawing is laid out on the client
+// areas that are seen, the summary's own included, which differs from the plot's.
+void ScopeCanvas::OnScopeSize(wxSizeEvent&)
 {
-    const wxSize size = event.GetSize();
-    drawing.SetLayout(size.x, size.y, -1, -1);
+    ResizeDrawing();
     UpdateScaleLabels(false);
     drawing.DrawCursors(Current());
     RefreshSummary(-1);
     Refresh();
+}
+
+// The summary graph is sized after the plot when a layout changes both.
+void ScopeCanvas::OnSummarySize(wxSizeEvent&)
+{
+    ResizeDrawing();
+    RefreshSummary(-1);
 }
 
 void ScopeCanvas::PressOnPlot(const wxMouseEvent& event)

@@ -158,6 +158,7 @@ private:
     void BindOn(wxWindow* control, wxEventType type, wxObjectEventFunction handler);
     void BindHandlers();
     void NameSettings();
+    void KeepChoiceWidthForDefaultNames();
 
     ScopeDrawParam& Current() const;
     int Span() const;
@@ -188,6 +189,7 @@ private:
     void OnScopeWheel(wxMouseEvent& event);
     void OnSettingSelect(wxCommandEvent& event);
     void OnSummaryPaint(wxPaintEvent& event);
+    void OnSummarySize(wxSizeEvent& event);
     void OnSummaryLeftDown(wxMouseEvent& event);
     void OnSummaryLeftUp(wxMouseEvent& event);
     void OnSummaryRightDown(wxMouseEvent& event);

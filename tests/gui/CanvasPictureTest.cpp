@@ -8,6 +8,7 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -129,7 +130,8 @@ TEST_F(PictureTest, GridLabelsThatWouldOverlapAreSkipped)
     const wxImage wave = LayerImage(drawing.GetWaveDC(), kPlot);
 
     // What the two label rows should hold, each row keeping a label only when it
-    // starts right of the end of the last one kept.
+    // starts right of the end of the last one kept; a label that would stick out
+    // of the plot's right edge is moved in to end at it.
     wxBitmap expectedBitmap(800, 475, -1);
     wxMemoryDC expected(expectedBitmap);
     expected.SetBackground(wxBrush(Background()));
@@ -144,10 +146,12 @@ TEST_F(PictureTest, GridLabelsThatWouldOverlapAreSkipped)
         const int rowY[2] = {435 + 6, 35 - 20};
         for (int row = 0; row < 2; ++row) {
             const wxString label = drawing.FormatTickTime(times[row]);
-            const int half = expected.GetTextExtent(label).x / 2;
-            if (x - half > rowEnd[row]) {
-                expected.DrawText(label, x - half, rowY[row]);
-                rowEnd[row] = x + half;
+            const int width = expected.GetTextExtent(label).x;
+            const int half = width / 2;
+            const int shift = std::min(kPlot.x - width - (x - half), 0);
+            if (x - half + shift > rowEnd[row]) {
+                expected.DrawText(label, x - half + shift, rowY[row]);
+                rowEnd[row] = x + half + shift;
                 ++kept[row];
             }
         }
