@@ -47,7 +47,8 @@ TEST(LayerCompositor, MarkerLinesShowInTheirOwnColoursOverThePicture)
 
     LayerCompositor compositor;
     for (int pass = 0; pass < 2; ++pass) { // the second reuses its scratch surface
-        compositor.Compose(target, wxSize(2 * kLayerSize, kLayerSize), &base.dc, &mask.dc, &image.dc);
+        compositor.Compose(target, wxRect(0, 0, 2 * kLayerSize, kLayerSize), &base.dc, &mask.dc, &image.dc,
+                           OverlayExtent());
         EXPECT_EQ(PixelAt(target, kLineX, 2), *wxRED);
         EXPECT_EQ(PixelAt(target, kLineX + 1, 2), paper);
         EXPECT_EQ(PixelAt(target, 0, 5), paper);
