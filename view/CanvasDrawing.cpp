@@ -409,11 +409,15 @@ void DrawSummaryBars(wxDC& dc, const std::vector<SummaryRow>& rows, unsigned cha
     }
 }
 
+// The allocator may hand a new layer memory that earlier use has written; it
+// is given back at once, so that only what the views draw ever becomes resident.
 wxBitmap* CreateLayer(wxMemoryDC& dc)
 {
     auto* bitmap = new wxBitmap(CanvasDrawing::kLayerWidth, CanvasDrawing::kLayerHeight, -1);
-    if (bitmap->IsOk())
+    if (bitmap->IsOk()) {
         dc.SelectObject(*bitmap);
+        ReleasePagesOutside(dc, wxSize(0, 0), bitmap->GetSize());
+    }
     return bitmap;
 }
 
@@ -613,6 +617,10 @@ void CanvasDrawing::DrawWaveAreaOn(wxMemoryDC* dc, bool fast)
         return;
     const ScopeDrawParam& p = CurrentSetting();
     const wxSize size = ViewExtent(*dc, plotSize);
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    // Labels and lines beyond the panel's edge would only make memory resident.
+    const wxDCClipper clip(*dc, wxRect(size));
     if (fast)
         FillRect(*dc, BackgroundColour(), 0, kLabelBandTop, size.x, p.plotRect.y - kLabelBandTop);
     else
@@ -743,10 +751,14 @@ bool CanvasDrawing::OverlayPicture::operator==(const OverlayPicture& other) cons
 void CanvasDrawing::DrawOverlay(wxMemoryDC& mask, wxMemoryDC& image, const wxSize& size, OverlayExtent& overlay,
                                 const OverlayPicture& picture, OverlayPicture& shown)
 {
-    if (!BeginDrawing(&mask) || !BeginDrawing(&image))
+    const wxRect view(ViewExtent(mask, size));
+    if (!BeginDrawing(&mask) || !BeginDrawing(&image) || view.IsEmpty())
         return;
-    if (picture == shown && overlay.clear.Contains(wxRect(ViewExtent(mask, size))))
+    if (picture == shown && overlay.clear.Contains(view))
         return;
+    // Markers beyond the panel's edge are not shown; drawn, they would only make memory resident.
+    const wxDCClipper maskClip(mask, view);
+    const wxDCClipper imageClip(image, view);
     ClearOverlay(mask, image, size, overlay);
     if (!picture.box.IsEmpty()) {
         mask.SetPen(LinePen(*wxBLACK, kBoxPenWidth));
