@@ -281,10 +281,11 @@ WaveColumns CollectWaveColumns(const ScopeDrawParam& p, long long span)
                         std::vector<unsigned char>(width + 1)};
     const long long count = std::min<long long>(span, p.dataLength - p.firstSample);
     unsigned char prev = DisplayedValue(p, p.firstSample);
+    int xb = 0; // each step starts where the one before ended
     for (long long i = 0; i < count; ++i) {
         const unsigned char cur = DisplayedValue(p, static_cast<int>(p.firstSample + i));
-        const int xa = static_cast<int>(width * i / span);
-        const int xb = static_cast<int>(width * (i + 1) / span);
+        const int xa = xb;
+        xb = static_cast<int>(width * (i + 1) / span);
         MarkColumns(columns.high, xa, xb, cur);
         MarkColumns(columns.low, xa, xb, static_cast<unsigned char>(~cur));
         columns.edge[xa] |= prev ^ cur;
@@ -307,23 +308,42 @@ void ForEachRun(int size, InRun inRun, DrawRun draw)
     }
 }
 
+// Fills rectangles with the brush. Through a graphics context they go as one
+// path: the same pixels, their union, without a round through the toolkit for
+// each of the thousands of rectangles of a busy view.
+void FillRects(wxDC& dc, const std::vector<wxRect>& rects)
+{
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    if (!context) {
+        for (const wxRect& rect : rects)
+            dc.DrawRectangle(rect);
+        return;
+    }
+    wxGraphicsPath path = context->CreatePath();
+    for (const wxRect& rect : rects)
+        path.AddRectangle(rect.x, rect.y, rect.width, rect.height);
+    context->FillPath(path, wxWINDING_RULE);
+}
+
 // Runs of the columns whose bit is set, as rectangles `height` pixels high from y.
-void FillBitRuns(wxDC& dc, const std::vector<unsigned char>& column, unsigned char bit, int left, int y, int height)
+void AddBitRuns(std::vector<wxRect>& rects, const std::vector<unsigned char>& column, unsigned char bit, int left,
+                int y, int height)
 {
     ForEachRun(
         static_cast<int>(column.size()), [&](int c) { return column[c] & bit; },
-        [&](int first, int last) { dc.DrawRectangle(left + first, y, last - first + 1, height); });
+        [&](int first, int last) { rects.emplace_back(left + first, y, last - first + 1, height); });
 }
 
 // A level run is the pixels of a horizontal line; an edge column is black from
 // the high to the low level, the pixels of one vertical edge line or of several
 // overlapping ones.
-void DrawChannelWave(wxDC& dc, const WaveColumns& columns, int channel, int left, int yHigh, int yLow)
+void AddChannelWave(std::vector<wxRect>& rects, const WaveColumns& columns, int channel, int left, int yHigh,
+                    int yLow)
 {
     const unsigned char bit = static_cast<unsigned char>(1 << channel);
-    FillBitRuns(dc, columns.edge, bit, left, yHigh, yLow - yHigh + 1);
-    FillBitRuns(dc, columns.high, bit, left, yHigh, 1);
-    FillBitRuns(dc, columns.low, bit, left, yLow, 1);
+    AddBitRuns(rects, columns.edge, bit, left, yHigh, yLow - yHigh + 1);
+    AddBitRuns(rects, columns.high, bit, left, yHigh, 1);
+    AddBitRuns(rects, columns.low, bit, left, yLow, 1);
 }
 
 // Summary bar colour of one channel in one layer column: what was painted there last.
@@ -358,10 +378,11 @@ std::vector<SummaryRow> PaintSummaryRows(const ScopeDrawParam& p, unsigned char 
     unsigned char prev = 0;
     long long prevColumn = -1;
     int changes[kChannels] = {};
+    long long xb = left; // each sample starts where the one before ended
     for (long long s = 0; s < length; ++s) {
         const unsigned char cur = DisplayedValue(p, static_cast<int>(s));
-        const long long xa = barWidth * s / length + left;
-        const long long xb = barWidth * (s + 1) / length + left;
+        const long long xa = xb;
+        xb = barWidth * (s + 1) / length + left;
         if (xa != prevColumn)
             std::fill(std::begin(changes), std::end(changes), 0);
         for (int j = 0; j < kChannels; ++j) {
@@ -395,7 +416,7 @@ void DrawSummaryBars(wxDC& dc, const std::vector<SummaryRow>& rows, unsigned cha
 {
     dc.SetPen(*wxTRANSPARENT_PEN);
     for (SummaryColour colour : {kLowColour, kHighColour, kBusyColour}) {
-        dc.SetBrush(wxBrush(SummaryColourValue(colour)));
+        std::vector<wxRect> bars;
         for (int j = 0; j < kChannels; ++j) {
             if (!((channels >> j) & 1))
                 continue;
@@ -403,9 +424,11 @@ void DrawSummaryBars(wxDC& dc, const std::vector<SummaryRow>& rows, unsigned cha
             ForEachRun(
                 static_cast<int>(row.size()), [&](int c) { return row[c] == colour; },
                 [&](int first, int last) {
-                    dc.DrawRectangle(first, top + kSummaryRowPitch * j, last - first + 1, kSummaryBarHeight);
+                    bars.emplace_back(first, top + kSummaryRowPitch * j, last - first + 1, kSummaryBarHeight);
                 });
         }
+        dc.SetBrush(wxBrush(SummaryColourValue(colour)));
+        FillRects(dc, bars);
     }
 }
 
@@ -665,12 +688,14 @@ void CanvasDrawing::DrawWaves(wxMemoryDC* dc, const ScopeDrawParam& p)
         return;
     const WaveColumns columns = CollectWaveColumns(p, span);
     const int inset = static_cast<int>(p.laneAreaHeight / p.laneCount / 3);
-    dc->SetPen(*wxTRANSPARENT_PEN);
-    dc->SetBrush(*wxBLACK_BRUSH);
+    std::vector<wxRect> rects;
     for (int j = 0; j < kChannels; ++j) {
         if (IsDrawn(p, j))
-            DrawChannelWave(*dc, columns, j, p.plotRect.x, p.laneTop[j] + inset, p.laneBottom[j] - inset);
+            AddChannelWave(rects, columns, j, p.plotRect.x, p.laneTop[j] + inset, p.laneBottom[j] - inset);
     }
+    dc->SetPen(*wxTRANSPARENT_PEN);
+    dc->SetBrush(*wxBLACK_BRUSH);
+    FillRects(*dc, rects);
 }
 
 void CanvasDrawing::DrawSummary(int channel)
