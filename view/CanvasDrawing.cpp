@@ -308,42 +308,23 @@ void ForEachRun(int size, InRun inRun, DrawRun draw)
     }
 }
 
-// Fills rectangles with the brush. Through a graphics context they go as one
-// path: the same pixels, their union, without a round through the toolkit for
-// each of the thousands of rectangles of a busy view.
-void FillRects(wxDC& dc, const std::vector<wxRect>& rects)
-{
-    wxGraphicsContext* context = dc.GetGraphicsContext();
-    if (!context) {
-        for (const wxRect& rect : rects)
-            dc.DrawRectangle(rect);
-        return;
-    }
-    wxGraphicsPath path = context->CreatePath();
-    for (const wxRect& rect : rects)
-        path.AddRectangle(rect.x, rect.y, rect.width, rect.height);
-    context->FillPath(path, wxWINDING_RULE);
-}
-
 // Runs of the columns whose bit is set, as rectangles `height` pixels high from y.
-void AddBitRuns(std::vector<wxRect>& rects, const std::vector<unsigned char>& column, unsigned char bit, int left,
-                int y, int height)
+void FillBitRuns(wxDC& dc, const std::vector<unsigned char>& column, unsigned char bit, int left, int y, int height)
 {
     ForEachRun(
         static_cast<int>(column.size()), [&](int c) { return column[c] & bit; },
-        [&](int first, int last) { rects.emplace_back(left + first, y, last - first + 1, height); });
+        [&](int first, int last) { dc.DrawRectangle(left + first, y, last - first + 1, height); });
 }
 
 // A level run is the pixels of a horizontal line; an edge column is black from
 // the high to the low level, the pixels of one vertical edge line or of several
 // overlapping ones.
-void AddChannelWave(std::vector<wxRect>& rects, const WaveColumns& columns, int channel, int left, int yHigh,
-                    int yLow)
+void DrawChannelWave(wxDC& dc, const WaveColumns& columns, int channel, int left, int yHigh, int yLow)
 {
     const unsigned char bit = static_cast<unsigned char>(1 << channel);
-    AddBitRuns(rects, columns.edge, bit, left, yHigh, yLow - yHigh + 1);
-    AddBitRuns(rects, columns.high, bit, left, yHigh, 1);
-    AddBitRuns(rects, columns.low, bit, left, yLow, 1);
+    FillBitRuns(dc, columns.edge, bit, left, yHigh, yLow - yHigh + 1);
+    FillBitRuns(dc, columns.high, bit, left, yHigh, 1);
+    FillBitRuns(dc, columns.low, bit, left, yLow, 1);
 }
 
 // Summary bar colour of one channel in one layer column: what was painted there last.
@@ -416,7 +397,7 @@ void DrawSummaryBars(wxDC& dc, const std::vector<SummaryRow>& rows, unsigned cha
 {
     dc.SetPen(*wxTRANSPARENT_PEN);
     for (SummaryColour colour : {kLowColour, kHighColour, kBusyColour}) {
-        std::vector<wxRect> bars;
+        dc.SetBrush(wxBrush(SummaryColourValue(colour)));
         for (int j = 0; j < kChannels; ++j) {
             if (!((channels >> j) & 1))
                 continue;
@@ -424,11 +405,9 @@ void DrawSummaryBars(wxDC& dc, const std::vector<SummaryRow>& rows, unsigned cha
             ForEachRun(
                 static_cast<int>(row.size()), [&](int c) { return row[c] == colour; },
                 [&](int first, int last) {
-                    bars.emplace_back(first, top + kSummaryRowPitch * j, last - first + 1, kSummaryBarHeight);
+                    dc.DrawRectangle(first, top + kSummaryRowPitch * j, last - first + 1, kSummaryBarHeight);
                 });
         }
-        dc.SetBrush(wxBrush(SummaryColourValue(colour)));
-        FillRects(dc, bars);
     }
 }
 
@@ -688,14 +667,12 @@ void CanvasDrawing::DrawWaves(wxMemoryDC* dc, const ScopeDrawParam& p)
         return;
     const WaveColumns columns = CollectWaveColumns(p, span);
     const int inset = static_cast<int>(p.laneAreaHeight / p.laneCount / 3);
-    std::vector<wxRect> rects;
-    for (int j = 0; j < kChannels; ++j) {
-        if (IsDrawn(p, j))
-            AddChannelWave(rects, columns, j, p.plotRect.x, p.laneTop[j] + inset, p.laneBottom[j] - inset);
-    }
     dc->SetPen(*wxTRANSPARENT_PEN);
     dc->SetBrush(*wxBLACK_BRUSH);
-    FillRects(*dc, rects);
+    for (int j = 0; j < kChannels; ++j) {
+        if (IsDrawn(p, j))
+            DrawChannelWave(*dc, columns, j, p.plotRect.x, p.laneTop[j] + inset, p.laneBottom[j] - inset);
+    }
 }
 
 void CanvasDrawing::DrawSummary(int channel)
