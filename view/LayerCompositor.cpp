@@ -4,21 +4,12 @@
 
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
-#include <wx/graphics.h>
 
 #include <cairo.h>
 
 #include <cstdint>
 
 namespace {
-
-cairo_t* CairoOf(wxDC& dc)
-{
-    wxGraphicsContext* context = dc.GetGraphicsContext();
-    if (!context || context->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer())
-        return nullptr;
-    return static_cast<cairo_t*>(context->GetNativeContext());
-}
 
 const std::uint32_t* Row(cairo_surface_t* surface, int y)
 {

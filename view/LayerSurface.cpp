@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kBytesPerPixel = 4;
 
-cairo_t* CairoOf(wxDC& dc)
-{
-    wxGraphicsContext* context = dc.GetGraphicsContext();
-    if (!context || context->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer())
-        return nullptr;
-    return static_cast<cairo_t*>(context->GetNativeContext());
-}
-
 // Hands back the whole pages between the two addresses; parts of pages stay.
 void ReleaseWholePages(unsigned char* from, unsigned char* to)
 {
@@ -33,6 +25,14 @@ void ReleaseWholePages(unsigned char* from, unsigned char* to)
 }
 
 } // namespace
+
+cairo_t* CairoOf(wxDC& dc)
+{
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    if (!context || context->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer())
+        return nullptr;
+    return static_cast<cairo_t*>(context->GetNativeContext());
+}
 
 cairo_surface_t* PixelSurfaceOf(wxDC& dc)
 {

@@ -4,10 +4,14 @@
 #include <wx/gdicmn.h>
 
 class wxDC;
+typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 // The pixel memory behind the off-screen layers, which the toolkit's cairo
 // back end keeps as one surface of 32-bit words per layer.
+
+// The cairo context that draws for the device context, or null when cairo does not.
+cairo_t* CairoOf(wxDC& dc);
 
 // The device context's own pixel surface when it is one of 32-bit words, else null.
 cairo_surface_t* PixelSurfaceOf(wxDC& dc);
