@@ -7,7 +7,15 @@
 
 #include <wx/image.h>
 
+#include <malloc.h>
+
 wxIMPLEMENT_APP_NO_MAIN(TavrolinApp);
+
+namespace {
+
+constexpr int kLargeBlockBytes = 128 * 1024;
+
+} // namespace
 
 TavrolinApp::~TavrolinApp() = default;
 
@@ -15,6 +23,12 @@ bool TavrolinApp::OnInit()
 {
     // The base class's OnInit is skipped on purpose: the program takes no options.
     closing = false;
+    // Large blocks, such as the view's layers, come straight from the system
+    // and go straight back to it: pages of a layer that are never drawn then
+    // cost no memory, and memory freed after a resize does not stay with the
+    // program. (The allocator would otherwise serve them from its own heap
+    // once a large block has been freed.)
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
     // A detached thread object: it deletes itself when its receive thread ends at shutdown.
     commMsg = new CommMsg(wxTHREAD_DETACHED, closing);
     scopeBuff = new ScopeBuff;

@@ -2,6 +2,7 @@
 
 #include "core/ScopeBuff.h"
 #include "core/TavrolinApp.h"
+#include "view/LayerSurface.h"
 #include "view/TooltipColours.h"
 
 #include <wx/graphics.h>
@@ -29,6 +30,8 @@ constexpr int kLabelBandTop = 10;
 constexpr int kLowerLabelGap = 6;
 constexpr int kUpperLabelRise = 20;
 constexpr int kBoxPenWidth = 3;
+// How far a marker line's pixels may reach beside the line's own coordinates.
+constexpr int kMarkSlack = 1;
 constexpr int kMaxSummaryChanges = 3;
 constexpr int kBusySummaryChanges = 2;
 
@@ -102,10 +105,34 @@ void FillRect(wxDC& dc, const wxColour& colour, int x, int y, int width, int hei
     dc.DrawRectangle(x, y, width, height);
 }
 
-void ClearOverlay(wxDC& mask, wxDC& image, const wxSize& size)
+// The part of a layer that a view of `size` shows.
+wxSize ViewExtent(const wxDC& dc, const wxSize& size)
 {
-    FillRect(mask, *wxWHITE, 0, 0, size.x, size.y);
-    FillRect(image, *wxBLACK, 0, 0, size.x, size.y);
+    wxSize extent = dc.GetSize();
+    extent.DecTo(size);
+    extent.IncTo(wxSize(0, 0));
+    return extent;
+}
+
+void EraseOverlay(wxDC& mask, wxDC& image, const wxRect& area)
+{
+    FillRect(mask, *wxWHITE, area.x, area.y, area.width, area.height);
+    FillRect(image, *wxBLACK, area.x, area.y, area.width, area.height);
+}
+
+// Clears the overlay over the view's area. Only the marks need erasing where
+// the overlay is clear already, which saves filling two whole views for every
+// move of the cursor.
+void ClearOverlay(wxDC& mask, wxDC& image, const wxSize& size, OverlayExtent& overlay)
+{
+    for (const wxRect& mark : overlay.marks)
+        EraseOverlay(mask, image, mark);
+    overlay.marks.clear();
+    const wxRect view(ViewExtent(mask, size));
+    if (!overlay.clear.Contains(view)) {
+        EraseOverlay(mask, image, view);
+        overlay.clear = view;
+    }
 }
 
 struct MarkerLine {
@@ -119,12 +146,13 @@ std::array<MarkerLine, 3> MarkerLines(int cursor, int from, int to)
     return {{{cursor, wxRED_PEN->GetColour()}, {from, *wxBLUE}, {to, wxGREEN_PEN->GetColour()}}};
 }
 
-void DrawMarkerLine(wxDC& mask, wxDC& image, const wxColour& colour, int x, int height)
+void DrawMarkerLine(wxDC& mask, wxDC& image, OverlayExtent& overlay, const wxColour& colour, int x, int height)
 {
     mask.SetPen(LinePen(*wxBLACK));
     mask.DrawLine(x, 0, x, height);
     image.SetPen(LinePen(colour));
     image.DrawLine(x, 0, x, height);
+    overlay.marks.push_back(wxRect(x, 0, 1, height).Inflate(kMarkSlack));
 }
 
 // The views wear the tooltip look, as the input fields do.
@@ -250,10 +278,11 @@ WaveColumns CollectWaveColumns(const ScopeDrawParam& p, long long span)
                         std::vector<unsigned char>(width + 1)};
     const long long count = std::min<long long>(span, p.dataLength - p.firstSample);
     unsigned char prev = DisplayedValue(p, p.firstSample);
+    int xb = 0; // each step starts where the one before ended
     for (long long i = 0; i < count; ++i) {
         const unsigned char cur = DisplayedValue(p, static_cast<int>(p.firstSample + i));
-        const int xa = static_cast<int>(width * i / span);
-        const int xb = static_cast<int>(width * (i + 1) / span);
+        const int xa = xb;
+        xb = static_cast<int>(width * (i + 1) / span);
         MarkColumns(columns.high, xa, xb, cur);
         MarkColumns(columns.low, xa, xb, static_cast<unsigned char>(~cur));
         columns.edge[xa] |= prev ^ cur;
@@ -327,10 +356,11 @@ std::vector<SummaryRow> PaintSummaryRows(const ScopeDrawParam& p, unsigned char 
     unsigned char prev = 0;
     long long prevColumn = -1;
     int changes[kChannels] = {};
+    long long xb = left; // each sample starts where the one before ended
     for (long long s = 0; s < length; ++s) {
         const unsigned char cur = DisplayedValue(p, static_cast<int>(s));
-        const long long xa = barWidth * s / length + left;
-        const long long xb = barWidth * (s + 1) / length + left;
+        const long long xa = xb;
+        xb = barWidth * (s + 1) / length + left;
         if (xa != prevColumn)
             std::fill(std::begin(changes), std::end(changes), 0);
         for (int j = 0; j < kChannels; ++j) {
@@ -378,11 +408,15 @@ void DrawSummaryBars(wxDC& dc, const std::vector<SummaryRow>& rows, unsigned cha
     }
 }
 
+// The allocator may hand a new layer memory that earlier use has written; it
+// is given back at once, so that only what the views draw ever becomes resident.
 wxBitmap* CreateLayer(wxMemoryDC& dc)
 {
     auto* bitmap = new wxBitmap(CanvasDrawing::kLayerWidth, CanvasDrawing::kLayerHeight, -1);
-    if (bitmap->IsOk())
+    if (bitmap->IsOk()) {
         dc.SelectObject(*bitmap);
+        ReleasePagesOutside(dc, wxSize(0, 0), bitmap->GetSize());
+    }
     return bitmap;
 }
 
@@ -417,6 +451,8 @@ void CanvasDrawing::SetLayout(int plotWidth, int plotHeight, int summaryWidth, i
         summarySize.x = plotWidth;
     else
         summarySize = wxSize(summaryWidth, summaryHeight);
+    FitView(plotDrawn, plotOverlay, plotSize, {&waveDC, &cursorMaskDC, &cursorDC});
+    FitView(summaryDrawn, summaryOverlay, summarySize, {&summaryDC, &summaryMaskDC, &summaryMarkDC});
 
     ScopeDrawParam& p = CurrentSetting();
     p.marginLeft = kMarginLeft;
@@ -436,6 +472,23 @@ void CanvasDrawing::SetLayout(int plotWidth, int plotHeight, int summaryWidth, i
     }
     p.summaryRect = wxRect(kSummaryInsetX, kSummaryInsetY, summarySize.x - 2 * kSummaryInsetX,
                            summarySize.y - 2 * kSummaryInsetY);
+}
+
+// A view that has shrunk gives back the memory behind the part of its layers
+// that it no longer shows; what is left of its overlay's marks is kept.
+void CanvasDrawing::FitView(wxSize& drawn, OverlayExtent& overlay, const wxSize& size,
+                            std::initializer_list<wxMemoryDC*> layers)
+{
+    if (drawn.x > size.x || drawn.y > size.y) {
+        for (wxMemoryDC* layer : layers)
+            ReleasePagesOutside(*layer, size, drawn);
+        const wxRect kept(size);
+        overlay.clear.Intersect(kept);
+        for (wxRect& mark : overlay.marks)
+            mark.Intersect(kept);
+        drawn.DecTo(size);
+    }
+    drawn.IncTo(size);
 }
 
 void CanvasDrawing::SetCursor(int sample)
@@ -542,6 +595,16 @@ wxMemoryDC* CanvasDrawing::GetSummaryMarkDC()
     return &summaryMarkDC;
 }
 
+const OverlayExtent& CanvasDrawing::GetPlotOverlay() const
+{
+    return plotOverlay;
+}
+
+const OverlayExtent& CanvasDrawing::GetSummaryOverlay() const
+{
+    return summaryOverlay;
+}
+
 void CanvasDrawing::DrawWaveArea(bool fast)
 {
     DrawWaveAreaOn(&waveDC, fast);
@@ -552,7 +615,11 @@ void CanvasDrawing::DrawWaveAreaOn(wxMemoryDC* dc, bool fast)
     if (!BeginDrawing(dc))
         return;
     const ScopeDrawParam& p = CurrentSetting();
-    const wxSize size = dc->GetSize();
+    const wxSize size = ViewExtent(*dc, plotSize);
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    // Labels and lines beyond the panel's edge would only make memory resident.
+    const wxDCClipper clip(*dc, wxRect(size));
     if (fast)
         FillRect(*dc, BackgroundColour(), 0, kLabelBandTop, size.x, p.plotRect.y - kLabelBandTop);
     else
@@ -614,7 +681,7 @@ void CanvasDrawing::DrawSummaryRows(wxMemoryDC* dc, const ScopeDrawParam& p, int
 {
     if (!BeginDrawing(dc) || channel < -1 || channel >= kChannels)
         return;
-    const wxSize size = dc->GetSize();
+    const wxSize size = ViewExtent(*dc, summarySize);
     const bool allRows = channel == -1;
     if (allRows)
         FillRect(*dc, BackgroundColour(), 0, 0, size.x, size.y);
@@ -633,30 +700,25 @@ void CanvasDrawing::DrawSummaryMarkers()
 
 void CanvasDrawing::DrawSummaryMarkersFor(const ScopeDrawParam& p)
 {
-    if (!BeginDrawing(&summaryMaskDC) || !BeginDrawing(&summaryMarkDC))
-        return;
-    ClearOverlay(summaryMaskDC, summaryMarkDC, summarySize);
-    if (p.dataLength <= 0)
-        return;
-    const long long length = p.dataLength;
-    const long long barWidth = p.summaryRect.width - 1;
-    const long long right = p.summaryRect.x + p.summaryRect.width - 1;
-    const auto summaryX = [&](long long sample) { return barWidth * sample / length + p.summaryRect.x - 1; };
-    const long long boxX = summaryX(p.firstSample);
-    long long boxWidth = barWidth * std::max(ViewSpan(p), 0LL) / length + 2;
-    if (boxX + boxWidth > right)
-        boxWidth = right - boxX + 2;
-    const int height = summarySize.y;
-    if (boxWidth > 0 && height - 2 > 0) {
-        summaryMaskDC.SetPen(LinePen(*wxBLACK, kBoxPenWidth));
-        summaryMaskDC.DrawRectangle(ClampToInt(boxX), 1, ClampToInt(boxWidth), height - 2);
-        summaryMarkDC.SetPen(LinePen(*wxCYAN, kBoxPenWidth));
-        summaryMarkDC.DrawRectangle(ClampToInt(boxX), 1, ClampToInt(boxWidth), height - 2);
+    OverlayPicture picture{wxRect(), {}, summarySize.y};
+    if (p.dataLength > 0) {
+        const long long length = p.dataLength;
+        const long long barWidth = p.summaryRect.width - 1;
+        const long long right = p.summaryRect.x + p.summaryRect.width - 1;
+        const auto summaryX = [&](long long sample) { return barWidth * sample / length + p.summaryRect.x - 1; };
+        const long long boxX = summaryX(p.firstSample);
+        long long boxWidth = barWidth * std::max(ViewSpan(p), 0LL) / length + 2;
+        if (boxX + boxWidth > right)
+            boxWidth = right - boxX + 2;
+        if (boxWidth > 0 && picture.height - 2 > 0)
+            picture.box = wxRect(ClampToInt(boxX), 1, ClampToInt(boxWidth), picture.height - 2);
+        const auto lines = MarkerLines(cursorSample, fromSample, toSample);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].sample >= 0)
+                picture.lineX[i] = ClampToInt(summaryX(lines[i].sample));
+        }
     }
-    for (const MarkerLine& line : MarkerLines(cursorSample, fromSample, toSample)) {
-        if (line.sample >= 0)
-            DrawMarkerLine(summaryMaskDC, summaryMarkDC, line.colour, ClampToInt(summaryX(line.sample)), height);
-    }
+    DrawOverlay(summaryMaskDC, summaryMarkDC, summarySize, summaryOverlay, picture, summaryShown);
 }
 
 void CanvasDrawing::DrawCursors(const ScopeDrawParam& p)
@@ -666,18 +728,52 @@ void CanvasDrawing::DrawCursors(const ScopeDrawParam& p)
 
 void CanvasDrawing::DrawCursorLayer(bool drawLines, const ScopeDrawParam& p)
 {
-    if (!BeginDrawing(&cursorMaskDC) || !BeginDrawing(&cursorDC))
-        return;
-    ClearOverlay(cursorMaskDC, cursorDC, plotSize);
-    if (!drawLines)
-        return;
-    for (const MarkerLine& line : MarkerLines(cursorSample, fromSample, toSample)) {
-        if (line.sample < 0)
-            continue;
-        const int x = SampleToX(line.sample, p);
-        if (x >= p.plotRect.x)
-            DrawMarkerLine(cursorMaskDC, cursorDC, line.colour, x, plotSize.y);
+    OverlayPicture picture{wxRect(), {}, plotSize.y};
+    const auto lines = MarkerLines(cursorSample, fromSample, toSample);
+    for (size_t i = 0; drawLines && i < lines.size(); ++i) {
+        const int x = lines[i].sample >= 0 ? SampleToX(lines[i].sample, p) : -1;
+        if (lines[i].sample >= 0 && x >= p.plotRect.x)
+            picture.lineX[i] = x;
     }
+    DrawOverlay(cursorMaskDC, cursorDC, plotSize, plotOverlay, picture, plotShown);
+}
+
+bool CanvasDrawing::OverlayPicture::operator==(const OverlayPicture& other) const
+{
+    return box == other.box && lineX == other.lineX && height == other.height;
+}
+
+// The box's inside is clear already: only its outline is drawn. The lines
+// follow in the order cursor, FROM, TO, each over the ones before. An
+// overlay that shows the picture already is left alone: every view
+// operation redraws the overlays, most of them without a change.
+void CanvasDrawing::DrawOverlay(wxMemoryDC& mask, wxMemoryDC& image, const wxSize& size, OverlayExtent& overlay,
+                                const OverlayPicture& picture, OverlayPicture& shown)
+{
+    const wxRect view(ViewExtent(mask, size));
+    if (!BeginDrawing(&mask) || !BeginDrawing(&image) || view.IsEmpty())
+        return;
+    if (picture == shown && overlay.clear.Contains(view))
+        return;
+    // Markers beyond the panel's edge are not shown; drawn, they would only make memory resident.
+    const wxDCClipper maskClip(mask, view);
+    const wxDCClipper imageClip(image, view);
+    ClearOverlay(mask, image, size, overlay);
+    if (!picture.box.IsEmpty()) {
+        mask.SetPen(LinePen(*wxBLACK, kBoxPenWidth));
+        mask.SetBrush(*wxTRANSPARENT_BRUSH);
+        mask.DrawRectangle(picture.box);
+        image.SetPen(LinePen(*wxCYAN, kBoxPenWidth));
+        image.SetBrush(*wxTRANSPARENT_BRUSH);
+        image.DrawRectangle(picture.box);
+        overlay.marks.push_back(wxRect(picture.box).Inflate(kBoxPenWidth / 2 + kMarkSlack));
+    }
+    const auto lines = MarkerLines(cursorSample, fromSample, toSample);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (picture.lineX[i])
+            DrawMarkerLine(mask, image, overlay, lines[i].colour, *picture.lineX[i], picture.height);
+    }
+    shown = picture;
 }
 
 void CanvasDrawing::ShowSpanValues(bool show, const ScopeDrawParam& p, wxWindow* fromText, wxWindow* toText,

@@ -1,10 +1,16 @@
 #ifndef TAVROLIN_VIEW_CANVASDRAWING_H
 #define TAVROLIN_VIEW_CANVASDRAWING_H
 
+#include "view/OverlayExtent.h"
+
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+
+#include <array>
+#include <initializer_list>
+#include <optional>
 
 class ScopeDrawParam;
 class wxWindow;
@@ -12,6 +18,10 @@ class wxWindow;
 // Off-screen renderer of the waveform view. The plot and the summary graph each
 // have a base layer and two overlay layers (a mask combined with AND, an image
 // combined with OR), so moving the cursor or a marker redraws only the overlays.
+// The layers are as large as the largest view, but only the part that the
+// panel shows (its size as last laid out) is ever filled or cleared, so the
+// memory behind the rest is never touched; when a view shrinks, the pages
+// outside it are given back.
 // Geometry and conversions always work on the current setting of the capture
 // model; operations taking a setting are given the current one by their callers.
 // GUI thread only.
@@ -52,6 +62,9 @@ public:
     wxMemoryDC* GetSummaryDC();
     wxMemoryDC* GetSummaryMaskDC();
     wxMemoryDC* GetSummaryMarkDC();
+    // Where each view's overlay shows nothing, for putting the view on screen.
+    const OverlayExtent& GetPlotOverlay() const;
+    const OverlayExtent& GetSummaryOverlay() const;
 
     // Plot: background, grid and labels, and unless fast the waveforms too.
     void DrawWaveArea(bool fast);
@@ -83,6 +96,21 @@ public:
     wxSize summarySize;
 
 private:
+    // What an overlay shows: the visible-window box (empty for none) and the x
+    // of the cursor, FROM and TO lines where drawn, the lines running from the
+    // top down to `height`.
+    struct OverlayPicture {
+        wxRect box;
+        std::array<std::optional<int>, 3> lineX;
+        int height = 0;
+        bool operator==(const OverlayPicture& other) const;
+    };
+
+    void DrawOverlay(wxMemoryDC& mask, wxMemoryDC& image, const wxSize& size, OverlayExtent& overlay,
+                     const OverlayPicture& picture, OverlayPicture& shown);
+    void FitView(wxSize& drawn, OverlayExtent& overlay, const wxSize& size,
+                 std::initializer_list<wxMemoryDC*> layers);
+
     wxBitmap* waveBitmap;
     wxBitmap* cursorMaskBitmap;
     wxBitmap* cursorBitmap;
@@ -95,6 +123,14 @@ private:
     wxMemoryDC summaryDC;
     wxMemoryDC summaryMaskDC;
     wxMemoryDC summaryMarkDC;
+    // Per view: the area its layers may have been drawn in since they last gave
+    // back the pages outside the view, and what its overlay holds.
+    wxSize plotDrawn;
+    wxSize summaryDrawn;
+    OverlayExtent plotOverlay;
+    OverlayExtent summaryOverlay;
+    OverlayPicture plotShown;
+    OverlayPicture summaryShown;
 };
 
 #endif

@@ -940,15 +940,17 @@ void ScopeCanvas::OnSummaryEnter(wxMouseEvent&)
 void ScopeCanvas::OnScopePaint(wxPaintEvent&)
 {
     wxPaintDC dc(scopePanel);
-    // The main panel's size covers the plot whatever its own size.
-    plotCompositor.Compose(dc, GetSize(), drawing.GetWaveDC(), drawing.GetCursorMaskDC(), drawing.GetCursorDC());
+    for (wxRegionIterator damaged(scopePanel->GetUpdateRegion()); damaged; ++damaged)
+        plotCompositor.Compose(dc, damaged.GetRect(), drawing.GetWaveDC(), drawing.GetCursorMaskDC(),
+                               drawing.GetCursorDC(), drawing.GetPlotOverlay());
 }
 
 void ScopeCanvas::OnSummaryPaint(wxPaintEvent&)
 {
     wxPaintDC dc(summaryGraph);
-    summaryCompositor.Compose(dc, dc.GetSize(), drawing.GetSummaryDC(), drawing.GetSummaryMaskDC(),
-                              drawing.GetSummaryMarkDC());
+    for (wxRegionIterator damaged(summaryGraph->GetUpdateRegion()); damaged; ++damaged)
+        summaryCompositor.Compose(dc, damaged.GetRect(), drawing.GetSummaryDC(), drawing.GetSummaryMaskDC(),
+                                  drawing.GetSummaryMarkDC(), drawing.GetSummaryOverlay());
 }
 
 // The event gives the panel's outer size; the drawing is laid out on the client

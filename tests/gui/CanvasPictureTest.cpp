@@ -363,7 +363,9 @@ TEST_F(DegenerateTest, EveryOperationCopesWithSettingsWithoutRoom)
         renderer.toSample = 4000;
         renderer.DrawWaveArea(false);
         const wxImage wave = LayerImage(renderer.GetWaveDC(), wxSize(800, 475));
-        EXPECT_EQ(AnyPixelIs(wave, wxRect(40, 100, 731, 335), kBlack), c.drawsWaves) << c.what;
+        // Only the plot's own area is drawn: the rest of the layer is never shown.
+        const wxRect lanes = wxRect(40, 100, 731, 335).Intersect(wxRect(c.plot));
+        EXPECT_EQ(AnyPixelIs(wave, lanes, kBlack), c.drawsWaves) << c.what;
         renderer.DrawWaveArea(true);
         renderer.DrawCursors(p);
         renderer.DrawSummary(-1);

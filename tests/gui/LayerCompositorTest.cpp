@@ -1,5 +1,9 @@
 #include "view/LayerCompositor.h"
 
+#include "gui/LayerPixels.h"
+#include "gui/RendererFixture.h"
+#include "support/TestCaptures.h"
+
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -46,11 +50,99 @@ TEST(LayerCompositor, MarkerLinesShowInTheirOwnColoursOverThePicture)
     target.Clear();
 
     LayerCompositor compositor;
-    for (int pass = 0; pass < 2; ++pass) { // the second reuses its scratch surface
-        compositor.Compose(target, wxSize(2 * kLayerSize, kLayerSize), &base.dc, &mask.dc, &image.dc);
+    for (int pass = 0; pass < 2; ++pass) { // the second over the first's result
+        compositor.Compose(target, wxRect(0, 0, 2 * kLayerSize, kLayerSize), &base.dc, &mask.dc, &image.dc,
+                           OverlayExtent());
         EXPECT_EQ(PixelAt(target, kLineX, 2), *wxRED);
         EXPECT_EQ(PixelAt(target, kLineX + 1, 2), paper);
         EXPECT_EQ(PixelAt(target, 0, 5), paper);
         EXPECT_EQ(PixelAt(target, kLayerSize + 2, 2), screen); // beyond the layers: untouched
     }
 }
+
+namespace {
+
+const wxSize kPlot(800, 475);
+
+// A plot with waveforms and the three marker lines.
+class DamageTest : public RendererFixture {
+protected:
+    void SetUp() override
+    {
+        UseSamples(VariedCapture(3840, 9));
+        drawing.SetLayout(kPlot.x, kPlot.y, kPlot.x, 52);
+        drawing.SetCursor(200);
+        drawing.fromSample = 100;
+        drawing.toSample = 300;
+        drawing.DrawWaveArea(false);
+        drawing.DrawCursors(p);
+    }
+
+    // The plot composed onto a screen-sized picture, one damaged rectangle at a time.
+    wxImage ComposedPieceByPiece(const std::vector<wxRect>& damage, const OverlayExtent& overlay)
+    {
+        wxBitmap screenBitmap(kPlot.x, kPlot.y, -1);
+        wxMemoryDC screen(screenBitmap);
+        screen.SetBackground(*wxGREY_BRUSH);
+        screen.Clear();
+        LayerCompositor compositor;
+        for (const wxRect& area : damage)
+            compositor.Compose(screen, area, drawing.GetWaveDC(), drawing.GetCursorMaskDC(), drawing.GetCursorDC(),
+                               overlay);
+        return LayerImage(&screen);
+    }
+};
+
+std::vector<wxRect> Tiles(const wxSize& size, const wxSize& tile)
+{
+    std::vector<wxRect> tiles;
+    for (int y = 0; y < size.y; y += tile.y) {
+        for (int x = 0; x < size.x; x += tile.x)
+            tiles.push_back(wxRect(wxPoint(x, y), tile));
+    }
+    return tiles;
+}
+
+// Whatever the damage and whatever is known of the overlay, every pixel is
+// (base AND mask) OR image, the same as when the whole view is painted.
+TEST_F(DamageTest, DamagedPiecesShowTheSamePixelsAsAWholePaint)
+{
+    const wxImage whole = ComposeLayers(LayerImage(drawing.GetWaveDC(), kPlot),
+                                        LayerImage(drawing.GetCursorMaskDC(), kPlot),
+                                        LayerImage(drawing.GetCursorDC(), kPlot));
+    OverlayExtent partlyKnown = drawing.GetPlotOverlay();
+    partlyKnown.clear = wxRect(100, 50, 500, 300);
+    const struct {
+        const char* what;
+        std::vector<wxRect> damage;
+        OverlayExtent overlay;
+    } cases[] = {
+        {"one rectangle", {wxRect(kPlot)}, drawing.GetPlotOverlay()},
+        {"tiles crossing the lines", Tiles(kPlot, wxSize(97, 61)), drawing.GetPlotOverlay()},
+        {"one-pixel columns", Tiles(kPlot, wxSize(1, kPlot.y)), drawing.GetPlotOverlay()},
+        {"nothing known of the overlay", Tiles(kPlot, wxSize(130, 200)), OverlayExtent()},
+        {"part of the overlay known", Tiles(kPlot, wxSize(333, 100)), partlyKnown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirstDifference(ComposedPieceByPiece(c.damage, c.overlay), whole), wxPoint(-1, -1)) << c.what;
+}
+
+// Only the damaged rectangle is painted: the rest keeps what was there.
+TEST_F(DamageTest, PixelsOutsideTheDamageAreLeftAlone)
+{
+    const wxRect damage(220, 100, 200, 150); // across the FROM and cursor lines
+    const wxImage painted = ComposedPieceByPiece({damage}, drawing.GetPlotOverlay());
+    const wxImage whole = ComposedPieceByPiece({wxRect(kPlot)}, drawing.GetPlotOverlay());
+    const wxColour grey = wxGREY_BRUSH->GetColour();
+    for (int y = 0; y < kPlot.y; ++y) {
+        for (int x = 0; x < kPlot.x; ++x) {
+            const wxColour want = damage.Contains(x, y) ? PixelOf(whole, x, y) : grey;
+            if (PixelOf(painted, x, y) != want) {
+                ADD_FAILURE() << "pixel " << x << ", " << y;
+                return;
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,13 +1,18 @@
 #include "gui/LayerPixels.h"
 
+#include "gui/ScreenPixels.h"
+
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/window.h>
 
 #include <cairo.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
-
 #include <cstring>
+#include <vector>
 
 // A bitmap caches its first conversion to an image and the cache does not see
 // later drawing through the device context, so the pixels are read from the
@@ -70,4 +75,45 @@ bool AnyPixelIs(const wxImage& image, const wxRect& area, const wxColour& colour
         }
     }
     return false;
+}
+
+wxImage ClientScreenImage(wxWindow* window)
+{
+    return ScreenImage(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()));
+}
+
+namespace {
+
+// Whether any whole page between the two addresses is resident.
+bool AnyPageResident(const unsigned char* from, const unsigned char* to)
+{
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(to) / page * page;
+    if (first >= last)
+        return false;
+    std::vector<unsigned char> resident((last - first) / page);
+    if (mincore(reinterpret_cast<void*>(first), last - first, resident.data()) != 0)
+        return true;
+    for (unsigned char flags : resident) {
+        if (flags & 1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool AnyPageResidentOutside(wxMemoryDC* layer, const wxSize& view)
+{
+    cairo_surface_t* surface = cairo_get_target(static_cast<cairo_t*>(layer->GetGraphicsContext()->GetNativeContext()));
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    for (int y = 0; y < view.y; ++y) {
+        if (AnyPageResident(data + y * stride + view.x * 4, data + (y + 1) * stride))
+            return true;
+    }
+    return AnyPageResident(data + view.y * stride, data + height * stride);
 }

@@ -6,6 +6,7 @@
 #include <wx/image.h>
 
 class wxMemoryDC;
+class wxWindow;
 
 // Reading pictures back from off-screen layers.
 
@@ -18,5 +19,10 @@ wxColour PixelOf(const wxImage& image, int x, int y);
 wxPoint FirstDifference(const wxImage& a, const wxImage& b);
 // Whether any pixel of the rectangle has the colour.
 bool AnyPixelIs(const wxImage& image, const wxRect& area, const wxColour& colour);
+// What the display shows of a window's client area, as it is now.
+wxImage ClientScreenImage(wxWindow* window);
+// Whether any memory page of the layer that lies wholly outside (0, 0, view)
+// is resident, i.e. has been written.
+bool AnyPageResidentOutside(wxMemoryDC* layer, const wxSize& view);
 
 #endif
