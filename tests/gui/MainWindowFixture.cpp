@@ -43,6 +43,11 @@ ScopeCanvas* MainWindowFixture::Canvas() const
     return Frame()->scopeCanvas;
 }
 
+const wxWindowList& MainWindowFixture::PanelChildren() const
+{
+    return Canvas()->GetChildren();
+}
+
 ScopeDrawParam& MainWindowFixture::Setting() const
 {
     return wxGetApp().scopeBuff->Current();

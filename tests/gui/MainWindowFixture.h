@@ -27,6 +27,16 @@ protected:
     wxMenuItem* MenuItem(long id) const;
     wxWindow* Control(const wxString& name) const;
     wxString LabelOf(const wxString& name) const;
+    const wxWindowList& PanelChildren() const;
+    // The main panel's first child of this class, such as its capture dialog.
+    template <typename Window>
+    Window* ChildOfPanel() const
+    {
+        for (wxWindow* child : PanelChildren())
+            if (auto* window = dynamic_cast<Window*>(child))
+                return window;
+        return nullptr;
+    }
 
     // A key pressed with the plot focused; accelerators act on it.
     void PressKey(int keyCode, int modifiers = wxMOD_NONE);

@@ -64,15 +64,6 @@ protected:
         }
         MainWindowFixture::SetUp();
     }
-
-    template <typename Window>
-    Window* ChildOfPanel()
-    {
-        for (wxWindow* child : Canvas()->GetChildren())
-            if (auto* window = dynamic_cast<Window*>(child))
-                return window;
-        return nullptr;
-    }
 };
 
 TEST_F(TooltipLook, MainPanelSettingChoiceIsLightWithDarkText)

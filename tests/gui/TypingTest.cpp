@@ -22,15 +22,6 @@ const wxString kAfter = "abDATA0cd";
 // Every editable field of the program, typed into as the user types.
 class Typing : public MainWindowFixture {
 protected:
-    template <typename Window>
-    Window* ChildOfPanel()
-    {
-        for (wxWindow* child : Canvas()->GetChildren())
-            if (auto* window = dynamic_cast<Window*>(child))
-                return window;
-        return nullptr;
-    }
-
     CaptureSetting* OpenCaptureDialog()
     {
         Setting().Description = kBefore;
