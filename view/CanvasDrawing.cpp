@@ -95,24 +95,26 @@ wxPen LinePen(const wxColour& colour, int width = 1)
 }
 
 // Areas are filled without an outline: the same pixels as an outline of the
-// fill colour, in half the work. A plot or summary is thousands of small
-// rectangles; written straight into the layer's pixels they cost far less than
-// a drawing call each, which goes through the toolkit and cairo's path and
-// clip handling for every one.
+// fill colour, in half the work.
+void FillRect(wxDC& dc, const wxColour& colour, int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(x, y, width, height);
+}
+
+// A plot or summary is thousands of small rectangles; written straight into the
+// layer's pixels they cost far less than a drawing call each, which goes
+// through the toolkit and cairo's path and clip handling for every one. (Large
+// areas are left to cairo, whose fill is faster than a plain loop.)
 void FillRects(wxDC& dc, const wxColour& colour, const std::vector<wxRect>& rects)
 {
     if (FillPixelRects(dc, colour, rects))
         return;
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colour));
     for (const wxRect& rect : rects)
-        dc.DrawRectangle(rect);
-}
-
-void FillRect(wxDC& dc, const wxColour& colour, int x, int y, int width, int height)
-{
-    if (width > 0 && height > 0)
-        FillRects(dc, colour, {wxRect(x, y, width, height)});
+        FillRect(dc, colour, rect.x, rect.y, rect.width, rect.height);
 }
 
 // The part of a layer that a view of `size` shows.
