@@ -105,6 +105,18 @@ void FillRect(wxDC& dc, const wxColour& colour, int x, int y, int width, int hei
     dc.DrawRectangle(x, y, width, height);
 }
 
+// A plot or summary is thousands of small rectangles; written straight into the
+// layer's pixels they cost far less than a drawing call each, which goes
+// through the toolkit and cairo's path and clip handling for every one. (Large
+// areas are left to cairo, whose fill is faster than a plain loop.)
+void FillRects(wxDC& dc, const wxColour& colour, const std::vector<wxRect>& rects)
+{
+    if (FillPixelRects(dc, colour, rects))
+        return;
+    for (const wxRect& rect : rects)
+        FillRect(dc, colour, rect.x, rect.y, rect.width, rect.height);
+}
+
 // The part of a layer that a view of `size` shows.
 wxSize ViewExtent(const wxDC& dc, const wxSize& size)
 {
@@ -306,22 +318,24 @@ void ForEachRun(int size, InRun inRun, DrawRun draw)
 }
 
 // Runs of the columns whose bit is set, as rectangles `height` pixels high from y.
-void FillBitRuns(wxDC& dc, const std::vector<unsigned char>& column, unsigned char bit, int left, int y, int height)
+void AddBitRuns(std::vector<wxRect>& rects, const std::vector<unsigned char>& column, unsigned char bit, int left,
+                int y, int height)
 {
     ForEachRun(
         static_cast<int>(column.size()), [&](int c) { return column[c] & bit; },
-        [&](int first, int last) { dc.DrawRectangle(left + first, y, last - first + 1, height); });
+        [&](int first, int last) { rects.emplace_back(left + first, y, last - first + 1, height); });
 }
 
 // A level run is the pixels of a horizontal line; an edge column is black from
 // the high to the low level, the pixels of one vertical edge line or of several
 // overlapping ones.
-void DrawChannelWave(wxDC& dc, const WaveColumns& columns, int channel, int left, int yHigh, int yLow)
+void AddChannelWave(std::vector<wxRect>& rects, const WaveColumns& columns, int channel, int left, int yHigh,
+                    int yLow)
 {
     const unsigned char bit = static_cast<unsigned char>(1 << channel);
-    FillBitRuns(dc, columns.edge, bit, left, yHigh, yLow - yHigh + 1);
-    FillBitRuns(dc, columns.high, bit, left, yHigh, 1);
-    FillBitRuns(dc, columns.low, bit, left, yLow, 1);
+    AddBitRuns(rects, columns.edge, bit, left, yHigh, yLow - yHigh + 1);
+    AddBitRuns(rects, columns.high, bit, left, yHigh, 1);
+    AddBitRuns(rects, columns.low, bit, left, yLow, 1);
 }
 
 // Summary bar colour of one channel in one layer column: what was painted there last.
@@ -392,9 +406,9 @@ const wxColour& SummaryColourValue(unsigned char colour)
 // Bars of one colour never overlap bars of another, so each colour is set once.
 void DrawSummaryBars(wxDC& dc, const std::vector<SummaryRow>& rows, unsigned char channels, int top)
 {
-    dc.SetPen(*wxTRANSPARENT_PEN);
+    std::vector<wxRect> bars;
     for (SummaryColour colour : {kLowColour, kHighColour, kBusyColour}) {
-        dc.SetBrush(wxBrush(SummaryColourValue(colour)));
+        bars.clear();
         for (int j = 0; j < kChannels; ++j) {
             if (!((channels >> j) & 1))
                 continue;
@@ -402,9 +416,10 @@ void DrawSummaryBars(wxDC& dc, const std::vector<SummaryRow>& rows, unsigned cha
             ForEachRun(
                 static_cast<int>(row.size()), [&](int c) { return row[c] == colour; },
                 [&](int first, int last) {
-                    dc.DrawRectangle(first, top + kSummaryRowPitch * j, last - first + 1, kSummaryBarHeight);
+                    bars.emplace_back(first, top + kSummaryRowPitch * j, last - first + 1, kSummaryBarHeight);
                 });
         }
+        FillRects(dc, SummaryColourValue(colour), bars);
     }
 }
 
@@ -664,12 +679,12 @@ void CanvasDrawing::DrawWaves(wxMemoryDC* dc, const ScopeDrawParam& p)
         return;
     const WaveColumns columns = CollectWaveColumns(p, span);
     const int inset = static_cast<int>(p.laneAreaHeight / p.laneCount / 3);
-    dc->SetPen(*wxTRANSPARENT_PEN);
-    dc->SetBrush(*wxBLACK_BRUSH);
+    std::vector<wxRect> rects;
     for (int j = 0; j < kChannels; ++j) {
         if (IsDrawn(p, j))
-            DrawChannelWave(*dc, columns, j, p.plotRect.x, p.laneTop[j] + inset, p.laneBottom[j] - inset);
+            AddChannelWave(rects, columns, j, p.plotRect.x, p.laneTop[j] + inset, p.laneBottom[j] - inset);
     }
+    FillRects(*dc, *wxBLACK, rects);
 }
 
 void CanvasDrawing::DrawSummary(int channel)

@@ -1,5 +1,6 @@
 #include "view/LayerSurface.h"
 
+#include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/graphics.h>
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -22,6 +24,54 @@ void ReleaseWholePages(unsigned char* from, unsigned char* to)
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(to) / page * page;
     if (first < last)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+// The word cairo writes for a colour on a surface of this format, read back
+// from a fill of one pixel, so that no conversion rule is repeated here.
+std::uint32_t PixelWord(const wxColour& colour, cairo_format_t format)
+{
+    std::uint32_t word = 0;
+    cairo_surface_t* pixel = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&word), format, 1,
+                                                                 1, cairo_format_stride_for_width(format, 1));
+    cairo_t* cairo = cairo_create(pixel);
+    cairo_set_source_rgb(cairo, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0);
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_finish(pixel);
+    cairo_surface_destroy(pixel);
+    return word;
+}
+
+bool IsIdentity(const cairo_matrix_t& m)
+{
+    return m.xx == 1 && m.yx == 0 && m.xy == 0 && m.yy == 1 && m.x0 == 0 && m.y0 == 0;
+}
+
+// The clip of the context as whole-pixel rectangles in surface coordinates, or
+// none when it is not exactly that.
+std::optional<std::vector<wxRect>> ClipRects(cairo_t* cairo)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    if (!IsIdentity(matrix))
+        return std::nullopt;
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cairo);
+    std::optional<std::vector<wxRect>> rects;
+    if (list->status == CAIRO_STATUS_SUCCESS) {
+        rects.emplace();
+        for (int i = 0; i < list->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            const wxRect whole(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                               static_cast<int>(r.height));
+            if (whole.x != r.x || whole.y != r.y || whole.width != r.width || whole.height != r.height) {
+                rects.reset();
+                break;
+            }
+            rects->push_back(whole);
+        }
+    }
+    cairo_rectangle_list_destroy(list);
+    return rects;
 }
 
 } // namespace
@@ -67,4 +117,30 @@ void ReleasePagesOutside(wxDC& layer, const wxSize& keep, const wxSize& drawn)
     if (drawnHeight > keepHeight)
         ReleaseWholePages(data + keepHeight * stride, data + drawnHeight * stride);
     cairo_surface_mark_dirty(surface);
+}
+
+bool FillPixelRects(wxDC& layer, const wxColour& colour, const std::vector<wxRect>& rects)
+{
+    cairo_surface_t* surface = PixelSurfaceOf(layer);
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || colour.Alpha() != wxALPHA_OPAQUE)
+        return false;
+    const std::optional<std::vector<wxRect>> clip = ClipRects(CairoOf(layer));
+    if (!clip)
+        return false;
+    const std::uint32_t word = PixelWord(colour, cairo_image_surface_get_format(surface));
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const wxRect bounds(0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+    for (const wxRect& visible : *clip) {
+        const wxRect allowed = wxRect(visible).Intersect(bounds);
+        for (const wxRect& rect : rects) {
+            const wxRect area = wxRect(rect).Intersect(allowed);
+            for (int y = area.y; y < area.y + area.height; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride) + area.x;
+                std::fill(row, row + area.width, word);
+            }
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return true;
 }

@@ -3,6 +3,9 @@
 
 #include <wx/gdicmn.h>
 
+#include <vector>
+
+class wxColour;
 class wxDC;
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -21,5 +24,13 @@ cairo_surface_t* PixelSurfaceOf(wxDC& dc);
 // pixels read as zero until they are drawn again; pages that are never
 // written again cost no memory.
 void ReleasePagesOutside(wxDC& layer, const wxSize& keep, const wxSize& drawn);
+
+// Fills the rectangles with an opaque colour by writing the layer's pixel words
+// directly: exactly the pixels, and the pixel value, that cairo's unsmoothed
+// fill of each rectangle gives, within the device context's clipping, at a
+// fraction of the cost of one drawing call per rectangle. Returns false, having
+// drawn nothing, where that cannot be done exactly (no pixel surface, a
+// transformed or non-rectangular clip, a colour that is not opaque).
+bool FillPixelRects(wxDC& layer, const wxColour& colour, const std::vector<wxRect>& rects);
 
 #endif

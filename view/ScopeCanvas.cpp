@@ -227,6 +227,9 @@ ScopeCanvas::ScopeCanvas(wxWindow* parent, wxWindowID, const wxPoint&, const wxS
     BuildChannelList();
     Put(firstRow, notePanel, 0, wxALL | wxEXPAND | wxALIGN_CENTER, 2);
     scopePanel = NewPanel(this, ID_SCOPE_PANEL, _T("ID_SCOPE_PANEL"), wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    // The paint handlers cover every damaged pixel of the views: nothing is
+    // erased first, which saves a device context and an event per repaint.
+    scopePanel->SetBackgroundStyle(wxBG_STYLE_PAINT);
     scopePanel->SetFocus();
     Put(firstRow, scopePanel, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 1);
     Put(panelSizer, firstRow, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 0);
@@ -321,6 +324,7 @@ void ScopeCanvas::BuildSummaryRow()
 
     summaryGraph =
         NewPanel(summaryPanel, ID_SUMMARY_GRAPH, _T("ID_SUMMARY_GRAPH"), wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    summaryGraph->SetBackgroundStyle(wxBG_STYLE_PAINT); // as the plot's
     Put(summarySizer, summaryGraph, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 1);
     AttachSizer(summaryPanel, summarySizer, true);
 }
