@@ -40,38 +40,50 @@ run_ctest() { # dir, ctest args...
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300 "$@"
 }
 
+# The fuzzers run while the sanitizer builds' tests do; their faults are reported at the end.
+start_fuzzers() {
+  fuzz_pids=()
+  for fuzzer in build-fuzz/tests/fuzz_*; do
+    [ -x "$fuzzer" ] || continue
+    local name; name=$(basename "$fuzzer")
+    local corpus="build-fuzz/corpus-$name"; mkdir -p "$corpus"
+    local seeds="tests/fuzz/seeds/${name#fuzz_}"
+    [ -d "$seeds" ] || seeds=""
+    (cd build-fuzz && "./tests/$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "../$corpus" ${seeds:+"../$seeds"} >"$name.log" 2>&1 \
+      || { tail -50 "$name.log"; exit 1; }) &
+    fuzz_pids+=($!)
+  done
+}
+
 start_display
 
 step "build and test"
 configure_and_build build -DTAVROLIN_TESTS=ON -DTAVROLIN_BENCH=ON
+# The other builds compile while the window tests, which run one at a time, leave cores free.
+(
+  configure_and_build build-asan -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=address,undefined
+  configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=thread
+  configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=address,undefined \
+    -DTAVROLIN_FUZZ=ON -DTAVROLIN_TESTS=OFF -DTAVROLIN_CORE_ONLY=ON
+) >build-sanitizers.log 2>&1 &
+sanitizer_builds=$!
 run_ctest build
+wait "$sanitizer_builds" || { tail -80 build-sanitizers.log; echo "sanitizer builds failed"; exit 1; }
+
+step "fuzzing (${fuzz_seconds}s per target), alongside the sanitizer builds' tests"
+start_fuzzers
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer"
-configure_and_build build-asan -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=address,undefined
 run_ctest build-asan
 
 step "ThreadSanitizer"
-configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=thread
 run_ctest build-tsan -L core
 # The port commands end to end: command thread, receive thread and windows together.
 run_ctest build-tsan -R '^CaptureRunTest'
 
-step "fuzzing (${fuzz_seconds}s per target)"
-configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTAVROLIN_SANITIZE=address,undefined \
-  -DTAVROLIN_FUZZ=ON -DTAVROLIN_TESTS=OFF -DTAVROLIN_CORE_ONLY=ON
-pids=()
-for fuzzer in build-fuzz/tests/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
-  name=$(basename "$fuzzer")
-  corpus="build-fuzz/corpus-$name"; mkdir -p "$corpus"
-  seeds="tests/fuzz/seeds/${name#fuzz_}"
-  [ -d "$seeds" ] || seeds=""
-  (cd build-fuzz && "./tests/$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 "../$corpus" ${seeds:+"../$seeds"} >"$name.log" 2>&1 \
-    || { tail -50 "$name.log"; exit 1; }) &
-  pids+=($!)
-done
+step "fuzzing results"
 status=0
-for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+for pid in "${fuzz_pids[@]}"; do wait "$pid" || status=1; done
 [ $status -eq 0 ] || { echo "fuzzing found a fault"; exit 1; }
 echo "fuzzing: no fault found"
