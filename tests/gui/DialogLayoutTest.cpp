@@ -109,28 +109,28 @@ protected:
         dialog->Destroy();
     }
 
-    // The modal dialog is checked while it runs.
     void CheckNotesDialog(std::uint8_t bitMask, const wxString (&notes)[8])
     {
         BitNoteDlg dialog(MainPanel(), -1);
         dialog.Load(0xFF, bitMask, notes);
-        dialog.CallAfter([&] {
-            AppFixture::Pump(kSettleMs);
-            ExpectShownControlsInside(&dialog);
-            ExpectDesignSizes(&dialog, kNotesSizes);
-            dialog.EndModal(0);
-        });
-        dialog.ShowModal();
+        CheckWhileModal(dialog, kNotesSizes);
     }
 
     void CheckHexDump(const std::vector<std::uint8_t>& bytes)
     {
         HexDump dialog(MainPanel()->GetParent(), -1);
         dialog.Fill(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        CheckWhileModal(dialog, kHexDumpSizes);
+    }
+
+    // A modal dialog is checked while it runs.
+    template <std::size_t N>
+    static void CheckWhileModal(wxDialog& dialog, const DesignSize (&sizes)[N])
+    {
         dialog.CallAfter([&] {
             AppFixture::Pump(kSettleMs);
             ExpectShownControlsInside(&dialog);
-            ExpectDesignSizes(&dialog, kHexDumpSizes);
+            ExpectDesignSizes(&dialog, sizes);
             dialog.EndModal(0);
         });
         dialog.ShowModal();
