@@ -15,18 +15,18 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizer/tsan.supp"
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 
+exec 3< <(true) # the displays report their numbers through this descriptor
 step() { printf '\n==== %s\n' "$*"; }
 
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true; }
+xvfb_pids=()
+cleanup() { for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; done; true; }
 trap cleanup EXIT
-start_display() {
-  exec 3< <(true)
+new_display() { # starts a private display and sets display_number
   local fifo; fifo=$(mktemp -u); mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
+  xvfb_pids+=($!)
   local number; read -r number <"$fifo"; rm -f "$fifo"
-  export DISPLAY=":$number"
+  display_number=$number
 }
 
 configure_and_build() { # dir, cmake args...
@@ -56,7 +56,8 @@ start_fuzzers() {
   done
 }
 
-start_display
+# Each display has its own pointer and focus, so window tests run one at a time on each.
+new_display; export DISPLAY=":$display_number"
 
 step "build and test"
 configure_and_build build -DTAVROLIN_TESTS=ON -DTAVROLIN_BENCH=ON
@@ -71,19 +72,35 @@ sanitizer_builds=$!
 run_ctest build
 wait "$sanitizer_builds" || { tail -80 build-sanitizers.log; echo "sanitizer builds failed"; exit 1; }
 
-step "fuzzing (${fuzz_seconds}s per target), alongside the sanitizer builds' tests"
-start_fuzzers
-
-step "AddressSanitizer + UndefinedBehaviorSanitizer"
-run_ctest build-asan
-
-step "ThreadSanitizer"
-run_ctest build-tsan -L core
+# The sanitizer builds' tests run side by side, each stream of window tests on a display of its own;
+# their output is printed when all have ended.
+start_stream() { # name, commands...
+  local name=$1; shift
+  new_display
+  ( export DISPLAY=":$display_number"; "$@" ) >"$name.log" 2>&1 &
+  stream_pids+=($!); stream_names+=("$name")
+}
+asan_first_half() { run_ctest build-asan -L core && run_ctest build-asan -L gui -I 1,,2; }
+asan_second_half() { run_ctest build-asan -L gui -I 2,,2; }
 # The port commands end to end: command thread, receive thread and windows together.
-run_ctest build-tsan -R '^CaptureRunTest'
+tsan_tests() { run_ctest build-tsan -L core && run_ctest build-tsan -R '^CaptureRunTest'; }
+
+step "sanitizer builds' tests and fuzzing (${fuzz_seconds}s per target), side by side"
+start_fuzzers
+stream_pids=(); stream_names=()
+start_stream asan-1 asan_first_half
+start_stream asan-2 asan_second_half
+start_stream tsan tsan_tests
+
+status=0
+for i in "${!stream_pids[@]}"; do
+  stream_status=0; wait "${stream_pids[$i]}" || stream_status=1
+  step "${stream_names[$i]}"
+  cat "${stream_names[$i]}.log"
+  [ $stream_status -eq 0 ] || { echo "${stream_names[$i]} failed"; status=1; }
+done
 
 step "fuzzing results"
-status=0
-for pid in "${fuzz_pids[@]}"; do wait "$pid" || status=1; done
-[ $status -eq 0 ] || { echo "fuzzing found a fault"; exit 1; }
-echo "fuzzing: no fault found"
+for pid in "${fuzz_pids[@]}"; do wait "$pid" || { echo "fuzzing found a fault"; status=1; }; done
+[ $status -eq 0 ] && echo "fuzzing: no fault found, sanitizer tests passed"
+exit $status
