@@ -323,8 +323,9 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     int block = 0;
     int failures = 0;
     // Requests for this block that no data reply has answered yet. Each request
-    // gets one reply at most, and all of this block's requests ask for the same
-    // bytes, so any data reply is this block's, whichever request it answers.
+    // gets one reply at most and all of a block's requests ask for the same
+    // bytes, so once the replies still owed for the block before are dropped,
+    // any data reply is this block's, whichever of its requests it answers.
     int owed = 0;
     std::uint32_t position = 0;
     bool ok = false;
@@ -333,18 +334,8 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     while (position < end) {
         if (block != 0)
             wxThread::Sleep(kBetweenBlocksMs);
-        // The driver's queue is left alone: clearing it could cut a reply on
-        // its way in, and the receive thread would then make up the rest of that
-        // frame from the bytes of the next reply.
-        port->DropFrames();
-        port->MakeDataRequestPacket(static_cast<int>(position), kBlockSize);
-        port->SendPacket();
+        RequestBlock(position, block, blocks);
         ++owed;
-        Log(dialog, wxString::Format(L"データ送信要求:長さ=%d  開始アドレス:%04X データ長:%04X ブロック番号=%d  ",
-                                     port->txLen, position, kBlockSize, block) +
-                        HexBytes(port->txBuf, static_cast<std::uint32_t>(port->txLen)) + L"\n");
-        Progress(dialog, kPercent, block * 50 / blocks + 50);
-
         std::uint32_t length = 0;
         const int code = WaitReply(length, dataPolls);
         LogDataReply(length, false);
@@ -376,6 +367,20 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
         }
     }
     return ok;
+}
+
+void CommMsgDoCommand::RequestBlock(std::uint32_t position, int block, int blocks)
+{
+    // The driver's queue is left alone: clearing it could cut a reply on its
+    // way in, and the receive thread would then make up the rest of that frame
+    // from the bytes of the next reply.
+    port->DropFrames();
+    port->MakeDataRequestPacket(static_cast<int>(position), kBlockSize);
+    port->SendPacket();
+    Log(dialog, wxString::Format(L"データ送信要求:長さ=%d  開始アドレス:%04X データ長:%04X ブロック番号=%d  ",
+                                 port->txLen, position, kBlockSize, block) +
+                    HexBytes(port->txBuf, static_cast<std::uint32_t>(port->txLen)) + L"\n");
+    Progress(dialog, kPercent, block * 50 / blocks + 50);
 }
 
 void CommMsgDoCommand::LogDataReply(std::uint32_t length, bool dropped)

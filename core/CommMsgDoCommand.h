@@ -81,9 +81,11 @@ protected:
 private:
     // WaitReply that goes on with a wait of which `polls` have passed.
     int ContinueWait(std::uint32_t& length, int maxPolls, int& polls);
+    // Drops the queued frames, then sends and logs the request for the block at `position`.
+    void RequestBlock(std::uint32_t position, int block, int blocks);
     // Waits for `owed` data replies, up to maxPolls for each, and logs and drops
-    // them; the first wait that runs out ends it, as a device that let one
-    // request go unanswered is not kept waiting for.
+    // them. The first wait that runs out ends it, so that requests the device
+    // never answered cost one wait, not one each.
     void DropOwedReplies(int owed, int maxPolls);
     // Logs and drops frames until a data reply has been dropped (true) or a
     // wait of maxPolls has run out (false).
