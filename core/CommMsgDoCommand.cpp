@@ -32,7 +32,6 @@ constexpr int kStatusByte = 3;
 constexpr int kSampleCountHigh = 4;
 constexpr int kDeviceErrorCode = 4;
 constexpr int kByteCountHigh = 10;
-constexpr int kEchoedAddressHigh = 4;
 constexpr int kFailedBlockByte = 10;
 constexpr int kFailureCountByte = 11;
 constexpr int kSamplesStart = 8;
@@ -79,10 +78,10 @@ unsigned Big16(const unsigned char* bytes, int at)
     return bytes[at] * 256u + bytes[at + 1];
 }
 
-// A data reply that does not reach its echoed address answers no request.
-bool EchoesAddress(const unsigned char* reply, std::uint32_t length, std::uint32_t address)
+// The sample bytes that a data reply of this length carries after its head.
+std::uint32_t SamplesIn(std::uint32_t replyLength)
 {
-    return length >= kEchoedAddressHigh + 2 && Big16(reply, kEchoedAddressHigh) == (address & 0xFFFF);
+    return replyLength > kSamplesStart ? replyLength - kSamplesStart : 0;
 }
 
 bool IsCaptureReply(int code, const unsigned char* reply, unsigned char status)
@@ -167,14 +166,25 @@ int CommMsgDoCommand::ContinueWait(std::uint32_t& length, int maxPolls, int& pol
     }
 }
 
-int CommMsgDoCommand::WaitDataReply(std::uint32_t& length, int maxPolls, std::uint32_t address)
+void CommMsgDoCommand::DropOwedReplies(int owed, int maxPolls)
+{
+    for (; owed > 0; --owed) {
+        if (!DropNextDataReply(maxPolls))
+            return;
+    }
+}
+
+bool CommMsgDoCommand::DropNextDataReply(int maxPolls)
 {
     int polls = 0;
+    std::uint32_t length = 0;
     for (;;) {
         const int code = ContinueWait(length, maxPolls, polls);
-        if (code != kDataReply || EchoesAddress(port->rxBuf, length, address))
-            return code;
-        LogDataReply(length);
+        if (code == 0)
+            return false;
+        LogDataReply(length, true);
+        if (code == kDataReply)
+            return true;
     }
 }
 
@@ -309,38 +319,42 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     unsigned char* reply = port->rxBuf;
     const int blocks = std::max<int>(static_cast<int>(total / kBlockSize), 1);
     const int dataPolls = PollsAt(kDataWait, baudRate);
+    const std::uint32_t end = std::min(total, size);
     int block = 0;
     int failures = 0;
+    // Requests for this block that no data reply has answered yet. Each request
+    // gets one reply at most and all of a block's requests ask for the same
+    // bytes, so once the replies still owed for the block before are dropped,
+    // any data reply is this block's, whichever of its requests it answers.
+    int owed = 0;
     std::uint32_t position = 0;
     bool ok = false;
     Log(dialog, L"データ転送開始\n");
     Request(CommandReport::Kind::ShowDialog);
-    while (position < total && position < size) {
+    while (position < end) {
         if (block != 0)
             wxThread::Sleep(kBetweenBlocksMs);
-        // Dropping the queued frames does not stop a late reply to an earlier
-        // request: it can still be on the line, and only the address it echoes
-        // keeps it out of this block. The driver's queue is left alone: clearing
-        // it would cut such a reply, and the receive thread would then make up
-        // the rest of that frame from the bytes of the next reply.
-        port->DropFrames();
-        port->MakeDataRequestPacket(static_cast<int>(position), kBlockSize);
-        port->SendPacket();
-        Log(dialog, wxString::Format(L"データ送信要求:長さ=%d  開始アドレス:%04X データ長:%04X ブロック番号=%d  ",
-                                     port->txLen, position, kBlockSize, block) +
-                        HexBytes(port->txBuf, static_cast<std::uint32_t>(port->txLen)) + L"\n");
-        Progress(dialog, kPercent, block * 50 / blocks + 50);
-
+        RequestBlock(position, block, blocks);
+        ++owed;
         std::uint32_t length = 0;
-        const int code = WaitDataReply(length, dataPolls, position);
-        LogDataReply(length);
-        if (code == kDataReply) {
+        const int code = WaitReply(length, dataPolls);
+        LogDataReply(length, false);
+        if (code == kDataReply)
+            --owed;
+        // A reply short of the bytes this block still needs is a failed reply,
+        // as one that did not come.
+        const std::uint32_t needed = std::min<std::uint32_t>(kBlockSize, end - position);
+        if (code == kDataReply && SamplesIn(length) >= needed) {
+            std::memcpy(buffer + position, reply + kSamplesStart, needed);
+            position += needed;
+            count = position;
             failures = 0;
             ++block;
-            for (int j = 0; j < kBlockSize && position < total && position < size; ++j)
-                buffer[position++] = reply[kSamplesStart + j];
-            count = position;
             ok = true;
+            // A reply still owed for this block must not be taken for the next one.
+            if (position < end)
+                DropOwedReplies(owed, dataPolls);
+            owed = 0;
             continue;
         }
         ++failures;
@@ -355,11 +369,26 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     return ok;
 }
 
-void CommMsgDoCommand::LogDataReply(std::uint32_t length)
+void CommMsgDoCommand::RequestBlock(std::uint32_t position, int block, int blocks)
+{
+    // The driver's queue is left alone: clearing it could cut a reply on its
+    // way in, and the receive thread would then make up the rest of that frame
+    // from the bytes of the next reply.
+    port->DropFrames();
+    port->MakeDataRequestPacket(static_cast<int>(position), kBlockSize);
+    port->SendPacket();
+    Log(dialog, wxString::Format(L"データ送信要求:長さ=%d  開始アドレス:%04X データ長:%04X ブロック番号=%d  ",
+                                 port->txLen, position, kBlockSize, block) +
+                    HexBytes(port->txBuf, static_cast<std::uint32_t>(port->txLen)) + L"\n");
+    Progress(dialog, kPercent, block * 50 / blocks + 50);
+}
+
+void CommMsgDoCommand::LogDataReply(std::uint32_t length, bool dropped)
 {
     const std::uint32_t shown = std::min<std::uint32_t>(length, kShownReplyBytes);
-    Log(dialog, wxString::Format(L" - データ送信要求応答:長さ=%d 　", static_cast<int>(length)) +
-                    HexBytes(port->rxBuf, shown) + (length >= kShownReplyBytes ? L" ..." : L"") + L"\n");
+    const wchar_t* head = dropped ? L" - データ送信要求応答（破棄）:長さ=%d 　" : L" - データ送信要求応答:長さ=%d 　";
+    Log(dialog, wxString::Format(head, static_cast<int>(length)) + HexBytes(port->rxBuf, shown) +
+                    (length >= kShownReplyBytes ? L" ..." : L"") + L"\n");
 }
 
 wxString CommMsgDoCommand::CheckMark(int attempt)

@@ -81,10 +81,17 @@ protected:
 private:
     // WaitReply that goes on with a wait of which `polls` have passed.
     int ContinueWait(std::uint32_t& length, int maxPolls, int& polls);
-    // Waits for the data reply that echoes `address`; data replies for other
-    // addresses are logged and dropped within the same wait.
-    int WaitDataReply(std::uint32_t& length, int maxPolls, std::uint32_t address);
-    void LogDataReply(std::uint32_t length);
+    // Drops the queued frames, then sends and logs the request for the block at `position`.
+    void RequestBlock(std::uint32_t position, int block, int blocks);
+    // Waits for `owed` data replies, up to maxPolls for each, and logs and drops
+    // them. The first wait that runs out ends it, so that requests the device
+    // never answered cost one wait, not one each.
+    void DropOwedReplies(int owed, int maxPolls);
+    // Logs and drops frames until a data reply has been dropped (true) or a
+    // wait of maxPolls has run out (false).
+    bool DropNextDataReply(int maxPolls);
+    // Logs the data reply in rxBuf, marked when it is dropped.
+    void LogDataReply(std::uint32_t length, bool dropped);
     void Post(CommandDialog* to, const CommandReport& report);
     void Log(CommandDialog* to, const wxString& text);
     void Progress(CommandDialog* to, int range, int value);

@@ -20,6 +20,7 @@
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -61,14 +62,16 @@ Bytes Data(const ScopeDrawParam& setting)
     return Bytes(setting.GetData(), setting.GetData() + setting.GetDataLength());
 }
 
-// The addresses of the data requests the device received, in order.
-std::vector<unsigned> RequestedAddresses(const SimDevice& sim)
+// The addresses of the data requests the device received, in order, from the
+// request numbered `first` on.
+std::vector<unsigned> RequestedAddresses(const SimDevice& sim, size_t first = 0)
 {
     std::vector<unsigned> addresses;
     for (const Bytes& command : sim.Commands()) {
         if (command.at(0) == 0x26)
             addresses.push_back(command.at(4) * 256u + command.at(5));
     }
+    addresses.erase(addresses.begin(), addresses.begin() + static_cast<long>(std::min(first, addresses.size())));
     return addresses;
 }
 
@@ -302,8 +305,7 @@ TEST_F(CaptureRunTest, AnnouncedByteCountDecidesTheRequests)
         sim.Configure([&c](SimDevice::Behaviour& b) { b.sampleBytes = c.announced; });
         const size_t before = RequestedAddresses(sim).size();
         Run("ID_BUTTON_CAPTURE");
-        const std::vector<unsigned> all = RequestedAddresses(sim);
-        EXPECT_EQ(std::vector<unsigned>(all.begin() + static_cast<long>(before), all.end()), c.addresses);
+        EXPECT_EQ(RequestedAddresses(sim, before), c.addresses);
         for (const Bytes& command : sim.Commands()) {
             if (command.at(0) == 0x26) {
                 EXPECT_EQ(command.at(6) * 256 + command.at(7), 1024) << "every request asks for a whole block";
@@ -351,29 +353,65 @@ TEST_F(CaptureRunTest, SlowLinesDeliverTheDevicesBytes)
     }
 }
 
-// The device answers block 0 only after the program has given up waiting and
-// asked again; its answer to the repeated request follows, while block 1 is
-// awaited, and must be shown and dropped, never stored as block 1. At 38400 baud
-// a data reply takes 269 ms on the line and the wait for it about 740 ms.
-TEST_F(CaptureRunTest, LateReplyIsNeverStoredAsTheNextBlock)
+// Devices that put what they like in bytes 3-7 of their data replies, answer
+// block 0's request only after the program has given up on it (and its repeat
+// at once), or answer it once with 100 of its 1024 bytes. Each capture must
+// hold exactly the device's bytes: block 0 is asked for once more, and a late
+// reply is logged as dropped before block 1 is asked for, never stored as it.
+// The second block is short but in the last case: at 14400 baud a whole reply
+// takes 717 ms on the line, more than the wait grants beyond that line time, so
+// a reply still owed for block 0 would make block 1 late as well, and so on.
+struct LateOrShortCase {
+    const char* name;
+    int baudItem;
+    Bytes replyHead; // empty: the request echoed
+    unsigned total;
+    bool late;            // else short
+    const wchar_t* shown; // how block 0's extra reply is logged
+};
+
+// Past the program's wait for block 0 at each rate here by about 300 ms: the
+// wait is about 510 ms and, below 230400 baud, the reply's line time on top.
+constexpr int kLateMs = 800;
+const Bytes kZeroHead{0x00, 0x00, 0x00, 0x00, 0x00};
+const Bytes kFixedHead{0x01, 0x00, 0x00, 0x04, 0x00};
+const wchar_t* const kDroppedWhole = L" - データ送信要求応答（破棄）:長さ=1032 　";
+const wchar_t* const kShortReply = L" - データ送信要求応答:長さ=108 　";
+
+TEST_F(CaptureRunTest, LateShortAndUnechoedRepliesLeaveExactlyTheDevicesBytes)
 {
-    constexpr unsigned total = 2048;
-    sim.Configure([](SimDevice::Behaviour& b) {
-        b.sampleBytes = total;
-        b.lateBlocks = {{0, 1000}};
-    });
-    Select(Find<wxChoice>("ID_CHOICE_BAUDRATE"), 4); // "38.4K"
-    Run("ID_BUTTON_CAPTURE");
-    EXPECT_EQ(RequestedAddresses(sim), (std::vector<unsigned>{0, 0, 1024}));
-    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(total, 0, 0));
-    const wxString log = Log();
-    const wxString block1 = L"開始アドレス:0400";
-    ASSERT_TRUE(log.Contains(block1)) << log;
-    EXPECT_TRUE(log.Mid(log.find(block1)).Contains(L" - データ送信要求応答:長さ=1032 　[27][04][05][01][00][00]"))
-        << "the reply for block 0 is logged as it comes\n"
-        << log;
-    EXPECT_TRUE(log.EndsWith(kCaptured + kClosed)) << log;
-    ExpectIdle();
+    const LateOrShortCase cases[] = {
+        {"late at 230400", 7, {}, 1100, true, kDroppedWhole},
+        {"late at 230400, no echo", 7, kZeroHead, 1100, true, kDroppedWhole},
+        {"short at 230400", 7, {}, 1100, false, kShortReply},
+        {"late at 19200", 3, {}, 1100, true, kDroppedWhole},
+        {"late at 19200, no echo", 3, kFixedHead, 1100, true, kDroppedWhole},
+        {"short at 19200", 3, {}, 1100, false, kShortReply},
+        {"late at 14400, two full blocks", 2, {}, 2048, true, kDroppedWhole},
+    };
+    for (const LateOrShortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Configure([&c](SimDevice::Behaviour& b) {
+            b.sampleBytes = c.total;
+            b.dataReplyHead = c.replyHead;
+            if (c.late)
+                b.lateBlocks = {{0, kLateMs}};
+            else
+                b.shortBlocks = {{0, 100}};
+        });
+        Select(Find<wxChoice>("ID_CHOICE_BAUDRATE"), c.baudItem);
+        Setting(0).SetData(nullptr, 0);
+        const size_t before = RequestedAddresses(sim).size();
+        Run("ID_BUTTON_CAPTURE");
+        EXPECT_EQ(RequestedAddresses(sim, before), (std::vector<unsigned>{0, 0, 1024}));
+        EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(c.total, 0, 0));
+        const wxString log = Log().Mid(Log().rfind(L"データ転送開始"));
+        const size_t shown = log.find(c.shown);
+        EXPECT_NE(shown, wxString::npos) << log;
+        EXPECT_LT(shown, log.find(L"開始アドレス:0400")) << log;
+        EXPECT_TRUE(log.EndsWith(kCaptured + kClosed)) << log;
+        ExpectIdle();
+    }
 }
 
 TEST_F(CaptureRunTest, DeviceErrorOnTheCaptureStartIsShownInItsWords)

@@ -361,11 +361,16 @@ void SimDevice::AnswerDataRequest(const Bytes& command)
             return;
         }
     }
-    StayBusy(TakeLateness(static_cast<int>(address / kBlockSize)));
-    // The reply echoes the request's payload, so bytes 4-5 of the frame are the
-    // block's start address; the samples follow from byte 8 on.
-    Bytes payload(command.begin() + 3, command.end());
-    for (unsigned i = address; i < capture.bytes && i < address + asked; ++i)
+    const int block = static_cast<int>(address / kBlockSize);
+    StayBusy(TakeOnce(&Behaviour::lateBlocks, block, 0));
+    const auto samples = static_cast<unsigned>(TakeOnce(&Behaviour::shortBlocks, block, static_cast<int>(asked)));
+    const unsigned end = std::min({capture.bytes, address + asked, address + samples});
+    // Unless told otherwise the reply echoes the request's payload, so bytes
+    // 4-5 of the frame are the block's start address; the samples follow from
+    // byte 8 on.
+    const Bytes head = Current().dataReplyHead;
+    Bytes payload = head.empty() ? Bytes(command.begin() + 3, command.end()) : head;
+    for (unsigned i = address; i < end; ++i)
         payload.push_back(Signal(capture.trigger + i));
     Send(Frame(kDataRequest + 1, payload));
     std::lock_guard<std::mutex> guard(stateLock);
@@ -377,15 +382,16 @@ void SimDevice::SendError(unsigned char code, unsigned char error)
     Send(Frame(kDeviceError, {code, error}));
 }
 
-int SimDevice::TakeLateness(int block)
+int SimDevice::TakeOnce(std::map<int, int> Behaviour::*rule, int block, int otherwise)
 {
     std::lock_guard<std::mutex> guard(stateLock);
-    const auto late = behaviour.lateBlocks.find(block);
-    if (late == behaviour.lateBlocks.end())
-        return 0;
-    const int ms = late->second;
-    behaviour.lateBlocks.erase(late);
-    return ms;
+    std::map<int, int>& values = behaviour.*rule;
+    const auto found = values.find(block);
+    if (found == values.end())
+        return otherwise;
+    const int value = found->second;
+    values.erase(found);
+    return value;
 }
 
 // Busy as a device is: nothing else is read or answered meanwhile.

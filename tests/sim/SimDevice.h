@@ -34,11 +34,17 @@ public:
         // Command code -> bytes sent once instead of the next reply to it
         // (garbage, a truncated or an oversized frame: see Garbage, Frame).
         std::map<unsigned char, Bytes> replaceNextReply;
+        // Bytes 3-7 of every data reply, which the protocol leaves to the device;
+        // empty: the request's own payload, echoed.
+        Bytes dataReplyHead;
         // Data block number (address / 1024) -> requests for it left unanswered.
         std::map<int, int> unansweredBlocks;
         // Data block number -> ms the device stays busy before its next answer to
         // a request for it (once); requests that come meanwhile wait their turn.
         std::map<int, int> lateBlocks;
+        // Data block number -> samples of the next answer to a request for it
+        // (once), when fewer than the block holds.
+        std::map<int, int> shortBlocks;
         int hangUpAfterBlocks = -1; // closes the line at the first request after serving this many blocks
     };
 
@@ -104,7 +110,9 @@ private:
     void AnswerConditionQuery(const Bytes& command);
     void AnswerDataRequest(const Bytes& command);
     void SendError(unsigned char code, unsigned char error);
-    int TakeLateness(int block);
+    // The value for `block` in one of the behaviour's once-only maps, taken out
+    // of it; `otherwise` when it has none.
+    int TakeOnce(std::map<int, int> Behaviour::*rule, int block, int otherwise);
     void StayBusy(int ms);
     void ReportCaptureEnd();
     void SendOutbox();

@@ -14,11 +14,12 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: tavrolin-simdevice [--com N] [--link-folder DIR] [--samples N] [--capture-ms N]\n"
-                 "                          [--no-pacing] [--silent] [--never-end]\n"
+                 "                          [--data-head HEX] [--no-pacing] [--silent] [--never-end]\n"
                  "  --com N            link DIR/COM<N> to the device, so that the port \"COM<N>:\" opens it\n"
                  "  --link-folder DIR  folder of the link (default: ~/.tavrolin)\n"
                  "  --samples N        bytes a capture holds (default 4096, at most 65535)\n"
                  "  --capture-ms N     time from accepting a capture to its end (default 20)\n"
+                 "  --data-head HEX    bytes 3-7 of every data reply, 10 hex digits (default: the request's)\n"
                  "  --no-pacing        send at once instead of at the line's baud rate\n"
                  "  --silent           answer nothing\n"
                  "  --never-end        accept captures but never report their end\n");
@@ -31,6 +32,18 @@ bool ReadNumber(const char* text, int& value)
     if (end == text || *end != '\0' || number < 0 || number > 1000000)
         return false;
     value = static_cast<int>(number);
+    return true;
+}
+
+// Five bytes as ten hex digits.
+bool ReadHead(const std::string& text, SimDevice::Bytes& head)
+{
+    constexpr std::size_t kHeadBytes = 5;
+    if (text.size() != 2 * kHeadBytes || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    head.clear();
+    for (std::size_t at = 0; at < text.size(); at += 2)
+        head.push_back(static_cast<unsigned char>(std::stoul(text.substr(at, 2), nullptr, 16)));
     return true;
 }
 
@@ -77,7 +90,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return false;
         else if (option == "--link-folder")
             options.folder = argv[++i];
-        else if (!ReadNumberOption(option, argv[++i], options))
+        else if (option == "--data-head") {
+            if (!ReadHead(argv[++i], behaviour.dataReplyHead))
+                return false;
+        } else if (!ReadNumberOption(option, argv[++i], options))
             return false;
     }
     return true;
