@@ -193,6 +193,42 @@ TEST_F(SettingsFileTest, WritesValuesAsTheyReadBack)
     EXPECT_EQ(q.samplesPerDiv, 500);
 }
 
+// Linux input methods and fonts give some characters in their JIS form, which
+// the code page holds under another code point; characters that the code page
+// lacks are saved as '?'. What is saved is what the next run reads.
+TEST_F(SettingsFileTest, SavesJisFormsAsTheCodePagesCharactersAndWhatItLacksAsQuestionMarks)
+{
+    struct Case {
+        const wchar_t* typed;
+        std::string saved;
+        const wchar_t* loaded;
+    };
+    const Case cases[ScopeDrawParam::kChannels] = {
+        {L"ch1\u301Cch8", "ch1\x81\x60" "ch8", L"ch1\uFF5Ech8"},
+        {L"\u22125V", "\x81\x7C" "5V", L"\uFF0D" "5V"},
+        {L"\u2016", "\x81\x61", L"\u2225"},
+        {L"10\u00B5s", "10\x83\xCA" "s", L"10\u03BCs"},
+        // 0x815C has the backslash code as its second byte: stored doubled
+        {L"\u2014\u00A2\u00A3\u00AC", Narrow("\x81\x5C") + "\x81\x91\x81\x92\x81\xCA", L"\u2015\uFFE0\uFFE1\uFFE2"},
+        {L"\u00E9", "?", L"?"},
+        {L"\u20AC", "?", L"?"},
+        {L"\U0001F600", "?", L"?"},
+    };
+    ScopeBuff model;
+    for (int n = 0; n < ScopeDrawParam::kChannels; ++n)
+        model.params[0].bitNote[n] = cases[n].typed;
+    SaveSettings(model);
+
+    const std::vector<std::string> lines = SplitCrLf(Ini());
+    const auto loaded = LoadFrom(Ini());
+    for (int n = 0; n < ScopeDrawParam::kChannels; ++n) {
+        SCOPED_TRACE(n + 1);
+        const std::string line = "bitNote" + std::to_string(n + 1) + "=" + cases[n].saved;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "not saved: " << line;
+        EXPECT_EQ(loaded->params[0].bitNote[n], wxString(cases[n].loaded));
+    }
+}
+
 TEST_F(SettingsFileTest, OutOfRangeMasksAreWrittenBackInRange)
 {
     LoadFrom("[Setting0]\r\nhardMask=511\r\nbitMask=256\r\ntriggerMask=-1\r\n");
