@@ -562,30 +562,36 @@ TEST_F(SettingsSaveTest, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
     chmod(".", 0755);
 }
 
-// The message box of a file that cannot be read or parsed comes at start only.
-TEST_F(SettingsSaveTest, LoadReportsWhatCannotBeReadAndTheSaveDoesNotRepeatIt)
+// The message box of a file that cannot be read or parsed comes at start only,
+// and names the file.
+TEST_F(SettingsSaveTest, LoadReportsWhatCannotBeReadNamingTheFileAndTheSaveDoesNotRepeatIt)
 {
     struct Case {
         const char* what;
         std::string file;
+        const char* firstReport; // a part of it
     };
     const Case cases[] = {
-        {"group line without its bracket", Lines({"[Setting0", "SetName=a"})},
-        {"text after a group line", Lines({"[Setting0] more", "SetName=a"})},
-        {"key twice", Lines({"[Setting0]", "SetName=a", "SetName=b"})},
-        {"too large", "[Setting0]\r\n" + std::string(300 * 1024, 'x')},
+        {"group line without its bracket", Lines({"[Setting0", "SetName=a"}), "file 'Tavrolin.ini': unexpected character"},
+        {"text after a group line", Lines({"[Setting0] more", "SetName=a"}), "file 'Tavrolin.ini', line 1: 'more' ignored"},
+        {"line without '='", Lines({"[Setting0]", "SetName"}), "file 'Tavrolin.ini', line 2: '=' expected"},
+        {"key twice", Lines({"[Setting0]", "SetName=a", "SetName=b"}), "file 'Tavrolin.ini', line 3: key 'SetName' was first found"},
+        {"too large", "[Setting0]\r\n" + std::string(300 * 1024, 'x'), "File 'Tavrolin.ini' is too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFileBytes(kIni, c.file);
-        auto reports = [this] { return log.Errors().size() + log.Warnings().size(); };
-        const size_t before = reports();
+        LogCapture reports;
         auto model = std::make_unique<ScopeBuff>();
         LoadSettings(*model);
-        const size_t atLoad = reports() - before;
-        EXPECT_GE(atLoad, 1u);
+        std::vector<wxString> atLoad = reports.Errors();
+        atLoad.insert(atLoad.end(), reports.Warnings().begin(), reports.Warnings().end());
+        ASSERT_FALSE(atLoad.empty());
+        EXPECT_TRUE(atLoad[0].Contains(c.firstReport)) << atLoad[0];
+        for (const wxString& report : atLoad)
+            EXPECT_TRUE(report.Contains("'Tavrolin.ini'")) << report;
         model.reset(); // the save
-        EXPECT_EQ(reports() - before, atLoad);
+        EXPECT_EQ(reports.Errors().size() + reports.Warnings().size(), atLoad.size());
     }
 }
 
