@@ -70,6 +70,35 @@ wxString FollowLinks(const wxString& path)
     return wxString(file.c_str(), *wxConvFileName);
 }
 
+enum class FileKind { Missing, Regular, CharacterDevice, Other };
+
+// What stands at the path once every symbolic link is followed. A path that
+// cannot be looked at (a loop of links, a folder that may not be searched)
+// counts as Other: nothing may be put in its place.
+FileKind KindOf(const wxString& path)
+{
+    struct stat status;
+    if (stat(path.fn_str(), &status) != 0)
+        return errno == ENOENT ? FileKind::Missing : FileKind::Other;
+    if (S_ISREG(status.st_mode))
+        return FileKind::Regular;
+    return S_ISCHR(status.st_mode) ? FileKind::CharacterDevice : FileKind::Other;
+}
+
+// A character device such as /dev/null takes the bytes where it stands. It is
+// opened so that neither the open (a terminal waiting for its line) nor the
+// write (a device that takes nothing now) can block.
+bool WriteToDevice(const wxString& device, const std::string& bytes)
+{
+    const int descriptor = open(device.fn_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) {
+        wxLogSysError(_("can't open file '%s'"), device);
+        return false;
+    }
+    wxFile out(descriptor);
+    return out.Write(bytes.data(), bytes.size()) == bytes.size() && out.Close();
+}
+
 enum class WriteWay { ThroughTemporary, InPlace, Refused };
 
 // What rewriting the file in place would do decides: it would fail on a file
@@ -127,7 +156,8 @@ bool ReplaceThroughTemporary(const wxString& file, const std::string& bytes, boo
 DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, std::string& bytes)
 {
     bytes.clear();
-    if (!wxFileExists(path))
+    // A device or a pipe holds no settings, and reading it could block.
+    if (KindOf(path) != FileKind::Regular)
         return ReadResult::Missing;
     wxFFileInputStream stream(path, "rb");
     if (!stream.IsOk())
@@ -150,6 +180,14 @@ DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, 
 bool DiskFile::Replace(const wxString& path, const std::string& bytes, bool keepOld)
 {
     const wxString file = FollowLinks(path);
+    switch (KindOf(file)) {
+    case FileKind::Missing:
+    case FileKind::Regular: break;
+    case FileKind::CharacterDevice: return WriteToDevice(file, bytes);
+    case FileKind::Other:
+        wxLogError("'%s' is not a regular file and is left as it is: nothing was written to it.", file);
+        return false;
+    }
     switch (ChooseWriteWay(file, keepOld)) {
     case WriteWay::ThroughTemporary: return ReplaceThroughTemporary(file, bytes, keepOld);
     case WriteWay::InPlace: return RewriteInPlace(file, bytes);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -478,6 +481,8 @@ TEST_F(SettingsSaveTest, SymbolicLinkStaysALinkAndItsFileGetsTheSettings)
     const Case cases[] = {
         {"link into another folder", {{kIni, target}}, &old, {"settings.ini"}},
         {"chain of links, the last one absolute", {{kIni, "hop"}, {"hop", absoluteTarget}}, &old, {"settings.ini"}},
+        {"link inside a sub-folder with a target relative to it", {{kIni, "conf/hop.ini"}, {"conf/hop.ini", "settings.ini"}},
+         &old, {"hop.ini", "settings.ini"}},
         {"link to a file not there yet", {{kIni, target}}, nullptr, {"settings.ini"}},
         {"link to a file kept as the .bak copy", {{kIni, target}}, &oldToKeep, {"settings.ini", "settings.ini.bak"}},
     };
@@ -560,6 +565,84 @@ TEST_F(SettingsSaveTest, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
         EXPECT_EQ(log.Errors().size() - errorsBefore, c.savedInPlace ? 0u : 1u);
     }
     chmod(".", 0755);
+}
+
+// A run as the program makes it, in a child process, so that a run that blocks
+// cannot block the tests: false when it has not ended within a few seconds.
+// `errors` gets the number of errors that the run reported.
+bool RunEndsAtOnce(void (*run)(), size_t& errors)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        LogCapture childLog;
+        run();
+        _exit(static_cast<int>(std::min<size_t>(childLog.Errors().size(), 100)));
+    }
+    constexpr int kPolls = 500; // 5 s
+    for (int poll = 0; poll < kPolls; ++poll) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            errors = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+            return WIFEXITED(status);
+        }
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
+}
+
+// A link to something that is not a regular file: that thing is never
+// replaced. A character device takes the bytes where it stands; what could
+// block or makes no sense to write is left alone and reported as a failed save
+// is. No run blocks.
+TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        mode_t type;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"character device (a copy of /dev/null)", S_IFCHR, true},
+        {"FIFO", S_IFIFO, false},
+        {"socket", S_IFSOCK, false},
+        {"folder", S_IFDIR, false},
+    };
+    const std::string node = "special/node";
+    std::string notAllowed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory("special");
+        const int made = c.type == S_IFDIR ? mkdir(node.c_str(), 0755)
+            : c.type == S_IFIFO            ? mkfifo(node.c_str(), 0666)
+                                           : mknod(node.c_str(), c.type | 0666, makedev(1, 3));
+        if (made != 0) {
+            notAllowed += std::string(" ") + c.what;
+            fs::remove_all("special");
+            continue;
+        }
+        fs::create_symlink(node, kIni);
+        struct stat before {};
+        stat(node.c_str(), &before);
+
+        size_t errors = 0;
+        ASSERT_TRUE(RunEndsAtOnce(RunWithNewName, errors));
+        EXPECT_EQ(errors, c.saved ? 0u : 1u);
+        EXPECT_TRUE(fs::is_symlink(kIni));
+        struct stat after {};
+        stat(node.c_str(), &after);
+        EXPECT_EQ(after.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_EQ(FilesIn("special"), std::set<std::string>{"node"});
+        EXPECT_EQ(FilesIn("."), (std::set<std::string>{kIni, "special"}));
+        fs::remove(kIni);
+        fs::remove_all("special");
+    }
+    if (!notAllowed.empty())
+        GTEST_SKIP() << "not allowed to make:" << notAllowed;
 }
 
 // The message box of a file that cannot be read or parsed comes at start only,
