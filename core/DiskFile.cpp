@@ -128,11 +128,34 @@ bool RewriteInPlace(const wxString& file, const std::string& bytes)
     return out.Open(file, wxFile::write) && WriteAndFlush(out, bytes);
 }
 
+bool Exists(const wxString& path)
+{
+    struct stat status;
+    return lstat(path.fn_str(), &status) == 0;
+}
+
+// A copy kept earlier may hold what its run could not read, so none is ever
+// overwritten: the first free one of "<file>.bak", "<file>.bak2", "<file>.bak3"
+// and so on; empty when all are taken.
+wxString FreeBackupName(const wxString& file)
+{
+    constexpr int kMaxBackups = 9999;
+    for (int number = 1; number <= kMaxBackups; ++number) {
+        const wxString name = number == 1 ? file + ".bak" : wxString::Format("%s.bak%d", file, number);
+        if (!Exists(name))
+            return name;
+    }
+    wxLogError("'%s' is not replaced: every name for a copy of it is taken.", file);
+    return wxString();
+}
+
 bool ReplaceThroughTemporary(const wxString& file, const std::string& bytes, bool keepOld)
 {
     // Beside the old file, so that the rename stays on one file system.
     const wxString temporary = wxString::Format("%s.%lu.tmp", file, wxGetProcessId());
-    const wxString backup = file + ".bak";
+    const wxString backup = keepOld ? FreeBackupName(file) : wxString();
+    if (keepOld && backup.empty())
+        return false;
     wxFile out;
     if (!out.Create(temporary, true, wxS_DEFAULT))
         return false;

@@ -645,6 +645,31 @@ TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
         GTEST_SKIP() << "not allowed to make:" << notAllowed;
 }
 
+// A file that cannot be read is kept as the .bak copy; the new file has its
+// permissions and so cannot be read by the next run either. Each run keeps it
+// under a new name, and no copy is ever overwritten.
+TEST_F(SettingsSaveTest, ContentThatCannotBeReadSurvivesEveryRun)
+{
+    chmod(".", 0777);
+    WriteFileBytes(kIni, old);
+    chmod(kIni, 0200);
+    if (geteuid() == 0 && chown(kIni, 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot hand the file to an ordinary user";
+    for (int run = 0; run < 3; ++run) {
+        OrdinaryUser user;
+        if (!OrdinaryUser::Active())
+            GTEST_SKIP() << "cannot act as an ordinary user";
+        RunWithNewName();
+    }
+    const std::set<std::string> files = FilesIn(".");
+    EXPECT_EQ(files, (std::set<std::string>{kIni, "Tavrolin.ini.bak", "Tavrolin.ini.bak2", "Tavrolin.ini.bak3"}));
+    for (const std::string& file : files)
+        chmod(file.c_str(), 0600); // for reading them here
+    EXPECT_EQ(ReadFileBytes("Tavrolin.ini.bak"), old);
+    for (const char* file : {"Tavrolin.ini.bak2", "Tavrolin.ini.bak3", kIni})
+        EXPECT_TRUE(SavedNew(file)) << file;
+}
+
 // The message box of a file that cannot be read or parsed comes at start only,
 // and names the file.
 TEST_F(SettingsSaveTest, LoadReportsWhatCannotBeReadNamingTheFileAndTheSaveDoesNotRepeatIt)
