@@ -95,8 +95,11 @@ bool WriteToDevice(const wxString& device, const std::string& bytes)
         wxLogSysError(_("can't open file '%s'"), device);
         return false;
     }
-    wxFile out(descriptor);
-    return out.Write(bytes.data(), bytes.size()) == bytes.size() && out.Close();
+    const bool written = write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (!written)
+        wxLogSysError(_("can't write to file '%s'"), device);
+    close(descriptor);
+    return written;
 }
 
 enum class WriteWay { ThroughTemporary, InPlace, Refused };

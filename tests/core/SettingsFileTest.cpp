@@ -568,8 +568,8 @@ TEST_F(SettingsSaveTest, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
 }
 
 // A run as the program makes it, in a child process, so that a run that blocks
-// cannot block the tests: false when it has not ended within a few seconds.
-// `errors` gets the number of errors that the run reported.
+// cannot block the tests: false when it has not ended by itself within a few
+// seconds. `errors` gets the number of errors that the run reported.
 bool RunEndsAtOnce(void (*run)(), size_t& errors)
 {
     const pid_t child = fork();
@@ -602,13 +602,15 @@ TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
     struct Case {
         const char* what;
         mode_t type;
+        dev_t device;
         bool saved;
     };
     const Case cases[] = {
-        {"character device (a copy of /dev/null)", S_IFCHR, true},
-        {"FIFO", S_IFIFO, false},
-        {"socket", S_IFSOCK, false},
-        {"folder", S_IFDIR, false},
+        {"character device (a copy of /dev/null)", S_IFCHR, makedev(1, 3), true},
+        {"character device that takes nothing (a copy of /dev/full)", S_IFCHR, makedev(1, 7), false},
+        {"FIFO", S_IFIFO, 0, false},
+        {"socket", S_IFSOCK, 0, false},
+        {"folder", S_IFDIR, 0, false},
     };
     const std::string node = "special/node";
     std::string notAllowed;
@@ -617,7 +619,7 @@ TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
         fs::create_directory("special");
         const int made = c.type == S_IFDIR ? mkdir(node.c_str(), 0755)
             : c.type == S_IFIFO            ? mkfifo(node.c_str(), 0666)
-                                           : mknod(node.c_str(), c.type | 0666, makedev(1, 3));
+                                           : mknod(node.c_str(), c.type | 0666, c.device);
         if (made != 0) {
             notAllowed += std::string(" ") + c.what;
             fs::remove_all("special");
