@@ -70,6 +70,12 @@ wxString FollowLinks(const wxString& path)
     return wxString(file.c_str(), *wxConvFileName);
 }
 
+// The file at the end of a link is named with the link the user knows.
+wxString Named(const wxString& path, const wxString& file)
+{
+    return path == file ? "'" + file + "'" : wxString::Format("'%s', where '%s' leads,", file, path);
+}
+
 enum class FileKind { Missing, Regular, CharacterDevice, Other };
 
 // What stands at the path once every symbolic link is followed. A path that
@@ -211,7 +217,7 @@ bool DiskFile::Replace(const wxString& path, const std::string& bytes, bool keep
     case FileKind::Regular: break;
     case FileKind::CharacterDevice: return WriteToDevice(file, bytes);
     case FileKind::Other:
-        wxLogError("'%s' is not a regular file and is left as it is: nothing was written to it.", file);
+        wxLogError("%s is not a regular file and is left as it is: nothing was written to it.", Named(path, file));
         return false;
     }
     switch (ChooseWriteWay(file, keepOld)) {
