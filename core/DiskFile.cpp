@@ -80,12 +80,13 @@ enum class FileKind { Missing, Regular, CharacterDevice, Other };
 
 // What stands at the path once every symbolic link is followed. A path that
 // cannot be looked at (a loop of links, a folder that may not be searched)
-// counts as Other: nothing may be put in its place.
+// counts as missing: reading it finds nothing, and writing it fails with the
+// system's reason, which is reported.
 FileKind KindOf(const wxString& path)
 {
     struct stat status;
     if (stat(path.fn_str(), &status) != 0)
-        return errno == ENOENT ? FileKind::Missing : FileKind::Other;
+        return FileKind::Missing;
     if (S_ISREG(status.st_mode))
         return FileKind::Regular;
     return S_ISCHR(status.st_mode) ? FileKind::CharacterDevice : FileKind::Other;
