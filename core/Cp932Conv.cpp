@@ -62,6 +62,34 @@ const DecodeTable& Decoding()
     return table;
 }
 
+// Linux input methods and fonts give these characters in their JIS form,
+// where the code page holds the same character under another code point.
+constexpr struct {
+    wchar_t jisForm;
+    wchar_t codePageForm;
+} kSameCharacters[] = {
+    {0x301C, 0xFF5E}, // wave dash
+    {0x2212, 0xFF0D}, // minus sign
+    {0x2016, 0x2225}, // double vertical line
+    {0x2014, 0x2015}, // em dash
+    {0x00A2, 0xFFE0}, // cent sign
+    {0x00A3, 0xFFE1}, // pound sign
+    {0x00AC, 0xFFE2}, // not sign
+    {0x00B5, 0x03BC}, // micro sign, written as the Greek mu
+};
+
+// They are written with the code page's bytes for that character (and read
+// back in the code page's form); a character the code page has itself keeps
+// its own bytes.
+void AddOtherFormsOfTheSameCharacters(EncodeTable& table)
+{
+    for (const auto& same : kSameCharacters) {
+        const auto found = table.find(same.codePageForm);
+        if (found != table.end())
+            table.emplace(same.jisForm, found->second);
+    }
+}
+
 // Where several codes give one character (the NEC and IBM duplicates), the
 // system converter's choice is written, as Windows itself would.
 EncodeTable BuildEncodeTable()
@@ -84,6 +112,7 @@ EncodeTable BuildEncodeTable()
         if (decoding[preferred] == character)
             code = static_cast<std::uint16_t>(preferred);
     }
+    AddOtherFormsOfTheSameCharacters(table);
     return table;
 }
 

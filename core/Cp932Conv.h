@@ -8,7 +8,10 @@
 // one decodes character by character and turns every byte sequence it cannot
 // decode into a private code point that encodes back to the very same bytes,
 // so foreign or damaged content survives a read and a write unchanged.
-// Characters the code page lacks are written as '?'.
+// Characters that the code page holds under another code point (the JIS
+// forms of the wave dash, minus sign and a few more, and the micro sign) are
+// written with the code page's bytes for them; characters the code page lacks
+// are written as '?'.
 class Cp932Conv : public wxMBConv {
 public:
     // The two-byte characters begin with a lead byte; the second byte may be

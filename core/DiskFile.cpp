@@ -70,6 +70,45 @@ wxString FollowLinks(const wxString& path)
     return wxString(file.c_str(), *wxConvFileName);
 }
 
+// The file at the end of a link is named with the link the user knows.
+wxString Named(const wxString& path, const wxString& file)
+{
+    return path == file ? "'" + file + "'" : wxString::Format("'%s', where '%s' leads,", file, path);
+}
+
+enum class FileKind { Missing, Regular, CharacterDevice, Other };
+
+// What stands at the path once every symbolic link is followed. A path that
+// cannot be looked at (a loop of links, a folder that may not be searched)
+// counts as missing: reading it finds nothing, and writing it fails with the
+// system's reason, which is reported.
+FileKind KindOf(const wxString& path)
+{
+    struct stat status;
+    if (stat(path.fn_str(), &status) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(status.st_mode))
+        return FileKind::Regular;
+    return S_ISCHR(status.st_mode) ? FileKind::CharacterDevice : FileKind::Other;
+}
+
+// A character device such as /dev/null takes the bytes where it stands. It is
+// opened so that neither the open (a terminal waiting for its line) nor the
+// write (a device that takes nothing now) can block.
+bool WriteToDevice(const wxString& device, const std::string& bytes)
+{
+    const int descriptor = open(device.fn_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) {
+        wxLogSysError(_("can't open file '%s'"), device);
+        return false;
+    }
+    const bool written = write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (!written)
+        wxLogSysError(_("can't write to file '%s'"), device);
+    close(descriptor);
+    return written;
+}
+
 enum class WriteWay { ThroughTemporary, InPlace, Refused };
 
 // What rewriting the file in place would do decides: it would fail on a file
@@ -99,11 +138,34 @@ bool RewriteInPlace(const wxString& file, const std::string& bytes)
     return out.Open(file, wxFile::write) && WriteAndFlush(out, bytes);
 }
 
+bool Exists(const wxString& path)
+{
+    struct stat status;
+    return lstat(path.fn_str(), &status) == 0;
+}
+
+// A copy kept earlier may hold what its run could not read, so none is ever
+// overwritten: the first free one of "<file>.bak", "<file>.bak2", "<file>.bak3"
+// and so on; empty when all are taken.
+wxString FreeBackupName(const wxString& file)
+{
+    constexpr int kMaxBackups = 9999;
+    for (int number = 1; number <= kMaxBackups; ++number) {
+        const wxString name = number == 1 ? file + ".bak" : wxString::Format("%s.bak%d", file, number);
+        if (!Exists(name))
+            return name;
+    }
+    wxLogError("'%s' is not replaced: every name for a copy of it is taken.", file);
+    return wxString();
+}
+
 bool ReplaceThroughTemporary(const wxString& file, const std::string& bytes, bool keepOld)
 {
     // Beside the old file, so that the rename stays on one file system.
     const wxString temporary = wxString::Format("%s.%lu.tmp", file, wxGetProcessId());
-    const wxString backup = file + ".bak";
+    const wxString backup = keepOld ? FreeBackupName(file) : wxString();
+    if (keepOld && backup.empty())
+        return false;
     wxFile out;
     if (!out.Create(temporary, true, wxS_DEFAULT))
         return false;
@@ -127,7 +189,8 @@ bool ReplaceThroughTemporary(const wxString& file, const std::string& bytes, boo
 DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, std::string& bytes)
 {
     bytes.clear();
-    if (!wxFileExists(path))
+    // A device or a pipe holds no settings, and reading it could block.
+    if (KindOf(path) != FileKind::Regular)
         return ReadResult::Missing;
     wxFFileInputStream stream(path, "rb");
     if (!stream.IsOk())
@@ -150,6 +213,14 @@ DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, 
 bool DiskFile::Replace(const wxString& path, const std::string& bytes, bool keepOld)
 {
     const wxString file = FollowLinks(path);
+    switch (KindOf(file)) {
+    case FileKind::Missing:
+    case FileKind::Regular: break;
+    case FileKind::CharacterDevice: return WriteToDevice(file, bytes);
+    case FileKind::Other:
+        wxLogError("%s is not a regular file and is left as it is: nothing was written to it.", Named(path, file));
+        return false;
+    }
     switch (ChooseWriteWay(file, keepOld)) {
     case WriteWay::ThroughTemporary: return ReplaceThroughTemporary(file, bytes, keepOld);
     case WriteWay::InPlace: return RewriteInPlace(file, bytes);

@@ -17,13 +17,17 @@ class DiskFile {
 public:
     enum class ReadResult { Missing, Read, Unreadable };
 
-    // Missing when there is no regular file at the path; Unreadable when it
-    // cannot be read or is larger than maxBytes.
+    // Missing when there is no regular file at the path (a device or a pipe
+    // is never read); Unreadable when it cannot be read or is larger than
+    // maxBytes.
     static ReadResult Read(const wxString& path, std::size_t maxBytes, std::string& bytes);
     // Replaces the file's content. A symbolic link is followed: the file it
     // leads to gets the content, and the link stays a link. With keepOld, the
-    // old file is kept beside it, its name followed by ".bak", instead of
-    // being dropped.
+    // old file is kept beside it, its name followed by ".bak" (or, where that
+    // name is taken, ".bak2", ".bak3" and so on), instead of being dropped.
+    // Only a regular file is ever replaced: a character device takes the
+    // content where it stands, and anything else (a pipe, a socket, a folder)
+    // is left alone, which counts as a failure.
     static bool Replace(const wxString& path, const std::string& bytes, bool keepOld);
 };
 

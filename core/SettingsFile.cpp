@@ -1,6 +1,7 @@
 #include "core/SettingsFile.h"
 
 #include "core/DiskFile.h"
+#include "core/LogNamingFile.h"
 #include "core/ScopeBuff.h"
 #include "core/SettingKey.h"
 #include "core/SettingsConfig.h"
@@ -48,8 +49,10 @@ void WriteSettings(const ScopeBuff& model, SettingsConfig& config)
 void LoadSettings(ScopeBuff& model)
 {
     std::string bytes;
-    if (DiskFile::Read(kFileName, kMaxFileBytes, bytes) == DiskFile::ReadResult::Read)
-        ReadSettings(SettingsConfig(bytes), model);
+    if (DiskFile::Read(kFileName, kMaxFileBytes, bytes) != DiskFile::ReadResult::Read)
+        return;
+    LogNamingFile naming(kFileName);
+    ReadSettings(SettingsConfig(bytes), model);
 }
 
 void SaveSettings(const ScopeBuff& model)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -191,6 +194,42 @@ TEST_F(SettingsFileTest, WritesValuesAsTheyReadBack)
     EXPECT_EQ(q.samplePeriodNs, 150);
     EXPECT_EQ(q.axisXindex, 6);
     EXPECT_EQ(q.samplesPerDiv, 500);
+}
+
+// Linux input methods and fonts give some characters in their JIS form, which
+// the code page holds under another code point; characters that the code page
+// lacks are saved as '?'. What is saved is what the next run reads.
+TEST_F(SettingsFileTest, SavesJisFormsAsTheCodePagesCharactersAndWhatItLacksAsQuestionMarks)
+{
+    struct Case {
+        const wchar_t* typed;
+        std::string saved;
+        const wchar_t* loaded;
+    };
+    const Case cases[ScopeDrawParam::kChannels] = {
+        {L"ch1\u301Cch8", "ch1\x81\x60" "ch8", L"ch1\uFF5Ech8"},
+        {L"\u22125V", "\x81\x7C" "5V", L"\uFF0D" "5V"},
+        {L"\u2016", "\x81\x61", L"\u2225"},
+        {L"10\u00B5s", "10\x83\xCA" "s", L"10\u03BCs"},
+        // 0x815C has the backslash code as its second byte: stored doubled
+        {L"\u2014\u00A2\u00A3\u00AC", Narrow("\x81\x5C") + "\x81\x91\x81\x92\x81\xCA", L"\u2015\uFFE0\uFFE1\uFFE2"},
+        {L"\u00E9", "?", L"?"},
+        {L"\u20AC", "?", L"?"},
+        {L"\U0001F600", "?", L"?"},
+    };
+    ScopeBuff model;
+    for (int n = 0; n < ScopeDrawParam::kChannels; ++n)
+        model.params[0].bitNote[n] = cases[n].typed;
+    SaveSettings(model);
+
+    const std::vector<std::string> lines = SplitCrLf(Ini());
+    const auto loaded = LoadFrom(Ini());
+    for (int n = 0; n < ScopeDrawParam::kChannels; ++n) {
+        SCOPED_TRACE(n + 1);
+        const std::string line = "bitNote" + std::to_string(n + 1) + "=" + cases[n].saved;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "not saved: " << line;
+        EXPECT_EQ(loaded->params[0].bitNote[n], wxString(cases[n].loaded));
+    }
 }
 
 TEST_F(SettingsFileTest, OutOfRangeMasksAreWrittenBackInRange)
@@ -442,6 +481,8 @@ TEST_F(SettingsSaveTest, SymbolicLinkStaysALinkAndItsFileGetsTheSettings)
     const Case cases[] = {
         {"link into another folder", {{kIni, target}}, &old, {"settings.ini"}},
         {"chain of links, the last one absolute", {{kIni, "hop"}, {"hop", absoluteTarget}}, &old, {"settings.ini"}},
+        {"link inside a sub-folder with a target relative to it", {{kIni, "conf/hop.ini"}, {"conf/hop.ini", "settings.ini"}},
+         &old, {"hop.ini", "settings.ini"}},
         {"link to a file not there yet", {{kIni, target}}, nullptr, {"settings.ini"}},
         {"link to a file kept as the .bak copy", {{kIni, target}}, &oldToKeep, {"settings.ini", "settings.ini.bak"}},
     };
@@ -526,30 +567,141 @@ TEST_F(SettingsSaveTest, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
     chmod(".", 0755);
 }
 
-// The message box of a file that cannot be read or parsed comes at start only.
-TEST_F(SettingsSaveTest, LoadReportsWhatCannotBeReadAndTheSaveDoesNotRepeatIt)
+// A run as the program makes it, in a child process, so that a run that blocks
+// cannot block the tests: false when it has not ended by itself within a few
+// seconds. `errors` gets the number of errors that the run reported.
+bool RunEndsAtOnce(void (*run)(), size_t& errors)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        LogCapture childLog;
+        run();
+        _exit(static_cast<int>(std::min<size_t>(childLog.Errors().size(), 100)));
+    }
+    constexpr int kPolls = 500; // 5 s
+    for (int poll = 0; poll < kPolls; ++poll) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            errors = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+            return WIFEXITED(status);
+        }
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
+}
+
+// A link to something that is not a regular file: that thing is never
+// replaced. A character device takes the bytes where it stands; what could
+// block or makes no sense to write is left alone and reported as a failed save
+// is. No run blocks.
+TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        mode_t type;
+        dev_t device;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"character device (a copy of /dev/null)", S_IFCHR, makedev(1, 3), true},
+        {"character device that takes nothing (a copy of /dev/full)", S_IFCHR, makedev(1, 7), false},
+        {"FIFO", S_IFIFO, 0, false},
+        {"socket", S_IFSOCK, 0, false},
+        {"folder", S_IFDIR, 0, false},
+    };
+    const std::string node = "special/node";
+    std::string notAllowed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory("special");
+        const int made = c.type == S_IFDIR ? mkdir(node.c_str(), 0755)
+            : c.type == S_IFIFO            ? mkfifo(node.c_str(), 0666)
+                                           : mknod(node.c_str(), c.type | 0666, c.device);
+        if (made != 0) {
+            notAllowed += std::string(" ") + c.what;
+            fs::remove_all("special");
+            continue;
+        }
+        fs::create_symlink(node, kIni);
+        struct stat before {};
+        stat(node.c_str(), &before);
+
+        size_t errors = 0;
+        ASSERT_TRUE(RunEndsAtOnce(RunWithNewName, errors));
+        EXPECT_EQ(errors, c.saved ? 0u : 1u);
+        EXPECT_TRUE(fs::is_symlink(kIni));
+        struct stat after {};
+        stat(node.c_str(), &after);
+        EXPECT_EQ(after.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_EQ(FilesIn("special"), std::set<std::string>{"node"});
+        EXPECT_EQ(FilesIn("."), (std::set<std::string>{kIni, "special"}));
+        fs::remove(kIni);
+        fs::remove_all("special");
+    }
+    if (!notAllowed.empty())
+        GTEST_SKIP() << "not allowed to make:" << notAllowed;
+}
+
+// A file that cannot be read is kept as the .bak copy; the new file has its
+// permissions and so cannot be read by the next run either. Each run keeps it
+// under a new name, and no copy is ever overwritten.
+TEST_F(SettingsSaveTest, ContentThatCannotBeReadSurvivesEveryRun)
+{
+    chmod(".", 0777);
+    WriteFileBytes(kIni, old);
+    chmod(kIni, 0200);
+    if (geteuid() == 0 && chown(kIni, 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot hand the file to an ordinary user";
+    for (int run = 0; run < 3; ++run) {
+        OrdinaryUser user;
+        if (!OrdinaryUser::Active())
+            GTEST_SKIP() << "cannot act as an ordinary user";
+        RunWithNewName();
+    }
+    const std::set<std::string> files = FilesIn(".");
+    EXPECT_EQ(files, (std::set<std::string>{kIni, "Tavrolin.ini.bak", "Tavrolin.ini.bak2", "Tavrolin.ini.bak3"}));
+    for (const std::string& file : files)
+        chmod(file.c_str(), 0600); // for reading them here
+    EXPECT_EQ(ReadFileBytes("Tavrolin.ini.bak"), old);
+    for (const char* file : {"Tavrolin.ini.bak2", "Tavrolin.ini.bak3", kIni})
+        EXPECT_TRUE(SavedNew(file)) << file;
+}
+
+// The message box of a file that cannot be read or parsed comes at start only,
+// and names the file.
+TEST_F(SettingsSaveTest, LoadReportsWhatCannotBeReadNamingTheFileAndTheSaveDoesNotRepeatIt)
 {
     struct Case {
         const char* what;
         std::string file;
+        const char* firstReport; // a part of it
     };
     const Case cases[] = {
-        {"group line without its bracket", Lines({"[Setting0", "SetName=a"})},
-        {"text after a group line", Lines({"[Setting0] more", "SetName=a"})},
-        {"key twice", Lines({"[Setting0]", "SetName=a", "SetName=b"})},
-        {"too large", "[Setting0]\r\n" + std::string(300 * 1024, 'x')},
+        {"group line without its bracket", Lines({"[Setting0", "SetName=a"}), "file 'Tavrolin.ini': unexpected character"},
+        {"text after a group line", Lines({"[Setting0] more", "SetName=a"}), "file 'Tavrolin.ini', line 1: 'more' ignored"},
+        {"line without '='", Lines({"[Setting0]", "SetName"}), "file 'Tavrolin.ini', line 2: '=' expected"},
+        {"key twice", Lines({"[Setting0]", "SetName=a", "SetName=b"}), "file 'Tavrolin.ini', line 3: key 'SetName' was first found"},
+        {"too large", "[Setting0]\r\n" + std::string(300 * 1024, 'x'), "File 'Tavrolin.ini' is too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFileBytes(kIni, c.file);
-        auto reports = [this] { return log.Errors().size() + log.Warnings().size(); };
-        const size_t before = reports();
+        LogCapture reports;
         auto model = std::make_unique<ScopeBuff>();
         LoadSettings(*model);
-        const size_t atLoad = reports() - before;
-        EXPECT_GE(atLoad, 1u);
+        std::vector<wxString> atLoad = reports.Errors();
+        atLoad.insert(atLoad.end(), reports.Warnings().begin(), reports.Warnings().end());
+        ASSERT_FALSE(atLoad.empty());
+        EXPECT_TRUE(atLoad[0].Contains(c.firstReport)) << atLoad[0];
+        for (const wxString& report : atLoad)
+            EXPECT_TRUE(report.Contains("'Tavrolin.ini'")) << report;
         model.reset(); // the save
-        EXPECT_EQ(reports() - before, atLoad);
+        EXPECT_EQ(reports.Errors().size() + reports.Warnings().size(), atLoad.size());
     }
 }
 
