@@ -18,6 +18,9 @@ public:
 
     int GetDataLength() const { return dataLength; }
     const unsigned char* GetData() const { return static_cast<const unsigned char*>(sampleBuffer.GetData()); }
+    // Whether a sample index lies inside the capture: a cursor or a marker may
+    // outlive the samples it was placed on.
+    bool HoldsSample(int index) const { return index >= 0 && index < dataLength; }
     void SetData(const void* source, unsigned count);
     // Clamps a candidate first visible sample for a view of `span` samples.
     int ClampStart(int start, int span) const;

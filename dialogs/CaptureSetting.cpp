@@ -574,6 +574,7 @@ void CaptureSetting::OnSettingChoice(wxCommandEvent& event)
     panel.RefreshSummary(-1);
     panel.UpdateScaleLabels(false);
     panel.ShowSettingInfo();
+    panel.RefreshReadouts();
     settingChoice->SetFocus();
 }
 
@@ -606,8 +607,10 @@ void CaptureSetting::OnSamplingPeriodChoice(wxCommandEvent&)
         return;
     setting.samplePeriodNs = period;
     setting.dataLength = 0;
-    MainPanel().RefreshSummary(-1);
-    MainPanel().UpdateScaleLabels(false);
+    ScopeCanvas& panel = MainPanel();
+    panel.RefreshSummary(-1);
+    panel.UpdateScaleLabels(false);
+    panel.RefreshReadouts();
     periodChoice->SetFocus();
 }
 
@@ -714,6 +717,7 @@ void CaptureSetting::OnCommandReport(CommandReport& report)
     case CommandReport::Kind::ViewRefresh:
         report.canvas->UpdateScaleLabels(false);
         report.canvas->RefreshSummary(-1);
+        report.canvas->RefreshReadouts();
         break;
     case CommandReport::Kind::End:
         SetIdle(true);

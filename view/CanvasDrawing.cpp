@@ -795,8 +795,8 @@ void CanvasDrawing::ShowSpanValues(bool show, const ScopeDrawParam& p, wxWindow*
                                    wxWindow* spanText) const
 {
     const wxString unset = "-----";
-    const bool fromSet = show && fromSample >= 0;
-    const bool toSet = show && toSample >= 0;
+    const bool fromSet = show && p.HoldsSample(fromSample);
+    const bool toSet = show && p.HoldsSample(toSample);
     fromText->SetLabel(fromSet ? FormatDuration(fromSample, p) : unset);
     toText->SetLabel(toSet ? FormatDuration(toSample, p) : unset);
     const long long span = std::llabs(static_cast<long long>(fromSample) - toSample);

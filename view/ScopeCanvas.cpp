@@ -217,7 +217,7 @@ void ShowInRow(wxWindow* window, bool show, wxWindow* row)
 ScopeCanvas::ScopeCanvas(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
     : captureDialog(nullptr), tickCount(0), showCursorLine(true), showCursorValue(true), measureMode(true),
       dragScrolling(false), draggingMarker(false), draggingFrom(false), lastMouse(0, 0), sampleAtDown(-1),
-      firstAtDown(0), savedFrameRect(0, 0, 0, 0)
+      firstAtDown(0), savedFrameRect(0, 0, 0, 0), valueSample(-1)
 {
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL,
            _T("wxID_ANY"));
@@ -670,10 +670,18 @@ void ScopeCanvas::UpdateCursor(int sample)
 
 void ScopeCanvas::UpdateCursorValue(bool showValue, bool showLine, int sample)
 {
+    valueSample = sample;
+    ShowValueView(showValue);
+    drawing.SetCursor(showLine ? sample : -1);
+}
+
+// Outside the capture the swatches keep the levels they showed last.
+void ScopeCanvas::ShowValueView(bool show)
+{
     const ScopeDrawParam& p = Current();
-    if (showValue && sample >= 0 && sample < p.dataLength) {
-        const unsigned value = p.GetData()[sample];
-        cursorTimeText->SetLabel(drawing.FormatDuration(sample, p));
+    if (show && p.HoldsSample(valueSample)) {
+        const unsigned value = p.GetData()[valueSample];
+        cursorTimeText->SetLabel(drawing.FormatDuration(valueSample, p));
         for (int i = 0; i < kChannels; ++i) {
             const std::uint8_t bit = ChannelBit(i);
             const wxChar* name = !(p.bitMask & bit) ? wxT("LIGHT GREY")
@@ -684,9 +692,16 @@ void ScopeCanvas::UpdateCursorValue(bool showValue, bool showLine, int sample)
     } else {
         cursorTimeText->SetLabel(wxT("---"));
     }
-    drawing.SetCursor(showLine ? sample : -1);
-    ShowInRow(valueViewPanel, showValue, titlePanel);
+    ShowInRow(valueViewPanel, show, titlePanel);
     valueViewPanel->Refresh();
+}
+
+// The cursor and the markers are sample indexes: they stay where they are,
+// only what they read changes. With the measurement off both markers are unset.
+void ScopeCanvas::RefreshReadouts()
+{
+    ShowValueView(showCursorValue);
+    drawing.ShowSpanValues(measureMode, Current(), spanFromText, spanToText, spanText);
 }
 
 void ScopeCanvas::UpdateMeasure(bool show)
@@ -923,6 +938,7 @@ void ScopeCanvas::OnSettingSelect(wxCommandEvent&)
     UpdateScaleLabels(false);
     RefreshSummary(-1);
     ShowSettingInfo();
+    RefreshReadouts();
 }
 
 void ScopeCanvas::OnLogMsgToggle(wxMouseEvent&)

@@ -34,6 +34,9 @@ public:
     void UpdateCursor(int sample);
     void UpdateCursorValue(bool showValue, bool showLine, int sample);
     void UpdateMeasure(bool show);
+    // Works the cursor time, the value view and the measurement texts out again
+    // from the current setting, for when the samples shown or their period change.
+    void RefreshReadouts();
     void RefreshSummary(int channel);
     void UpdateScaleLabels(bool fast);
     void Redraw(bool fast);
@@ -164,6 +167,7 @@ private:
     int Span() const;
     int PointerXOnPlot() const;
     void FocusPlot();
+    void ShowValueView(bool show);
     // Zooming in may leave the view running past the capture's end; zooming out may not.
     void ApplyZoomStep(int index, int anchor, int relX, bool mayRunPastEnd);
     void ZoomByWheel(int rotation);
@@ -240,6 +244,9 @@ private:
     wxStaticText* copyrightsText;
     LayerCompositor plotCompositor;
     LayerCompositor summaryCompositor;
+    // The sample that the value view reads (-1: none); with the cursor line
+    // switched off it is not the renderer's cursor sample.
+    int valueSample;
 
     wxDECLARE_EVENT_TABLE();
 };

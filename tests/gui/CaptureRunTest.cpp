@@ -2,6 +2,7 @@
 // dialog driven through its buttons, and a simulated device on a pseudo-terminal.
 #include "gui/ControlAccess.h"
 #include "gui/GuiTestApp.h"
+#include "gui/ReadoutTexts.h"
 
 #include "core/CaptureTables.h"
 #include "core/CommMsg.h"
@@ -114,6 +115,7 @@ protected:
 
     void Press(const wxString& button) { Click(Find<wxButton>(button)); }
     wxString Log() const { return Find<wxTextCtrl>("ID_LOGMESSAGE")->GetValue(); }
+    wxString MainPanelLabel(const wxString& name) const { return FindControl<wxWindow>(Canvas(), name)->GetLabel(); }
     bool Busy() const { return Find<wxButton>("ID_STOPBUTTON")->IsEnabled(); }
 
     // Runs the event loop until `done` holds; false when the deadline passed first.
@@ -292,6 +294,49 @@ TEST_F(CaptureRunTest, ResultRestoresTheCapturePeriodAndTheViewFollows)
     EXPECT_EQ(FindControl<wxStaticText>(Canvas(), "ID_TIME_SCALE")->GetLabel(),
               Canvas()->drawing.FormatScaleTime(150.0 * Setting(0).samplesPerDiv));
     ExpectIdle();
+}
+
+// The user marks a span with the right button and points at a sample at 150 ns,
+// then captures at 1 µs: the cursor and the markers stay on their samples, and
+// their texts follow every change of the samples shown or of their period.
+TEST_F(CaptureRunTest, ReadoutsGiveTheSampleTimesOfACaptureAtAnotherPeriod)
+{
+    Press("ID_CONFIRMBUTTON");
+    wxWindow* plot = FindControl<wxWindow>(Canvas(), "ID_SCOPE_PANEL");
+    const CanvasDrawing& drawing = Canvas()->drawing;
+    const auto pointOf = [&](int sample) {
+        return wxPoint(drawing.SampleToX(sample, Setting(0)), plot->GetClientSize().y / 2);
+    };
+    RightDrag(plot, pointOf(120), pointOf(330));
+    PointAt(plot, pointOf(250));
+    ParkPointer(); // off the plot, which the closing dialog uncovers
+    const int from = drawing.fromSample, to = drawing.toSample, cursor = drawing.GetCursor();
+    ASSERT_LT(from, to);
+    const auto expectTimesAt = [&](int periodNs, int decimals) {
+        EXPECT_EQ(MainPanelLabel("ID_STATICTEXT15"), MicrosecondsText(cursor, periodNs, decimals));
+        EXPECT_EQ(MainPanelLabel("ID_SPANFROM"), MicrosecondsText(from, periodNs, decimals));
+        EXPECT_EQ(MainPanelLabel("ID_SPANTO"), MicrosecondsText(to, periodNs, decimals));
+        EXPECT_EQ(MainPanelLabel("ID_SPAN"), MicrosecondsText(to - from, periodNs, decimals));
+    };
+    expectTimesAt(150, 2);
+
+    Click(FindControl<wxButton>(Canvas(), "ID_BUTTON1"));
+    Select(Find<wxChoice>("ID_CHOICE_SAMPLING_PERIOD"), 5); // 1 µs
+    EXPECT_EQ(MainPanelLabel("ID_STATICTEXT15"), "---") << "no samples left to read";
+    for (const char* name : {"ID_SPANFROM", "ID_SPANTO", "ID_SPAN"})
+        EXPECT_EQ(MainPanelLabel(name), "-----") << name;
+    Select(Find<wxChoice>("ID_SETTINGCHOICE"), 1); // still its test ramp at 150 ns
+    expectTimesAt(150, 2);
+    Select(Find<wxChoice>("ID_SETTINGCHOICE"), 0);
+
+    sim.Configure([](SimDevice::Behaviour& b) { b.sampleBytes = 1024; });
+    Run("ID_BUTTON_CAPTURE");
+    ASSERT_EQ(Setting(0).GetDataLength(), 1024);
+    Press("ID_CONFIRMBUTTON");
+    AppFixture::Pump();
+    EXPECT_EQ(MainPanelLabel("ID_SAMPLE_PERIOD"), drawing.FormatScaleTime(1000));
+    EXPECT_EQ(drawing.GetCursor(), cursor);
+    expectTimesAt(1000, 0);
 }
 
 TEST_F(CaptureRunTest, AnnouncedByteCountDecidesTheRequests)

@@ -6,10 +6,12 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -66,6 +68,50 @@ inline void TypeInto(wxTextCtrl* field, int offset, const wxString& text)
         user.Text(wxString(c).utf8_str());
         AppFixture::Pump(kKeyMs);
     }
+}
+
+// The simulator waits until the toolkit has taken each event it sends, so no
+// time is given between the steps below.
+
+// The pointer moved out of the way, to the display's far corner.
+inline void ParkPointer()
+{
+    const wxRect display = wxDisplay().GetGeometry();
+    wxUIActionSimulator().MouseMove(display.GetRight() - 1, display.GetBottom() - 1);
+    AppFixture::Pump();
+}
+
+// The pointer moved by the user onto this point of a window.
+inline void PointAt(wxWindow* window, const wxPoint& at)
+{
+    wxUIActionSimulator().MouseMove(window->ClientToScreen(at));
+    AppFixture::Pump();
+}
+
+// A user's drag with the right button held, from one point of a window to another.
+inline void RightDrag(wxWindow* window, const wxPoint& from, const wxPoint& to)
+{
+    wxUIActionSimulator user;
+    PointAt(window, from);
+    user.MouseDown(wxMOUSE_BTN_RIGHT);
+    PointAt(window, to);
+    user.MouseUp(wxMOUSE_BTN_RIGHT);
+    AppFixture::Pump();
+}
+
+// A user's pick in a choice: a click opens its list at the item shown, the
+// arrow keys walk to the item wanted and Return takes it.
+inline void PickByHand(wxChoice* choice, int item)
+{
+    wxUIActionSimulator user;
+    const wxSize size = choice->GetClientSize();
+    PointAt(choice, wxPoint(size.x / 2, size.y / 2));
+    user.MouseClick();
+    const int steps = item - choice->GetSelection();
+    for (int step = 0; step < std::abs(steps); ++step)
+        user.Char(steps > 0 ? WXK_DOWN : WXK_UP);
+    user.Char(WXK_RETURN);
+    AppFixture::Pump();
 }
 
 #endif

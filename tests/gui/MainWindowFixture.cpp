@@ -5,7 +5,6 @@
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"
 
-#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -20,9 +19,7 @@ void MainWindowFixture::TearDown()
     // test's own events move its view. (The toolkit moves it through a window.)
     if (wxTopLevelWindows.empty())
         return;
-    const wxRect display = wxDisplay().GetGeometry();
-    wxUIActionSimulator().MouseMove(display.GetRight() - 1, display.GetBottom() - 1);
-    AppFixture::Pump();
+    ParkPointer();
 }
 
 void MainWindowFixture::Start()

@@ -1,6 +1,7 @@
 #include "gui/ControlAccess.h"
 #include "gui/MainWindowFixture.h"
 #include "gui/ModalWatch.h"
+#include "gui/ReadoutTexts.h"
 
 #include "core/ScopeBuff.h"
 #include "core/SettingsFile.h"
@@ -220,6 +221,57 @@ TEST_F(View, SettingSwitchBringsBackItsViewAndKeepsTheMarkers)
         const wxString note = channel == 6 ? wxString("ID_TEXTCTRL5") : wxString::Format("ID_BIT%d_NOTE", channel);
         EXPECT_EQ(Control(note)->IsShown(), collected);
     }
+}
+
+// The cursor and the markers keep their samples across a switch of setting,
+// and what they read is worked out again in the samples now shown: 設定3 holds
+// other bytes, taken at another period, and ends before TO.
+TEST_F(View, SettingSwitchReadsTheCursorAndMarkersInTheSamplesShown)
+{
+    ScopeBuff& buff = *wxGetApp().scopeBuff;
+    const std::vector<unsigned char> fourth(kRampLength, 0xCA), third(300, 0xF2);
+    buff.params[3].SetData(fourth.data(), static_cast<unsigned>(fourth.size()));
+    buff.params[2].SetData(third.data(), static_cast<unsigned>(third.size()));
+    buff.params[2].samplePeriodNs = 1000;
+    buff.params[2].bitMask = 0x7F;
+    auto* choice = static_cast<wxChoice*>(Control("ID_SETTING"));
+    Select(choice, 3);
+
+    wxWindow* plot = Control("ID_SCOPE_PANEL");
+    const CanvasDrawing& drawing = Canvas()->drawing;
+    const auto pointOf = [&](int sample) {
+        return wxPoint(drawing.SampleToX(sample, Setting()), plot->GetClientSize().y / 2);
+    };
+    RightDrag(plot, pointOf(120), pointOf(330));
+    PointAt(plot, pointOf(250));
+    const int from = drawing.fromSample, to = drawing.toSample, cursor = drawing.GetCursor();
+    ASSERT_EQ(from, drawing.XToSample(pointOf(120).x, true, Setting())) << "the right press placed FROM";
+    ASSERT_EQ(to, drawing.XToSample(pointOf(330).x, true, Setting())) << "the drag moved TO";
+    ASSERT_EQ(cursor, drawing.XToSample(pointOf(250).x, true, Setting()));
+    ASSERT_LT(cursor, 300);
+    ASSERT_GE(to, 300);
+    ASSERT_EQ(LabelOf("ID_SPANTO"), MicrosecondsText(to, 150, 2));
+
+    const auto swatchesShow = [this](unsigned value, unsigned collected) {
+        const wxColour grey(192, 192, 192), spring(0, 255, 127), turquoise(112, 147, 219);
+        for (int channel = 1; channel <= 8; ++channel) {
+            const unsigned bit = 1u << (channel - 1);
+            const wxColour expected = !(collected & bit) ? grey : (value & bit) ? spring : turquoise;
+            EXPECT_EQ(Control(wxString::Format("ID_BIT%d", channel))->GetBackgroundColour(), expected) << channel;
+        }
+    };
+    swatchesShow(0xCA, 0xFF);
+
+    PickByHand(choice, 2);
+    ASSERT_EQ(buff.current, 2);
+    EXPECT_EQ(LabelOf("ID_STATICTEXT15"), MicrosecondsText(cursor, 1000, 0));
+    swatchesShow(0xF2, 0x7F);
+    EXPECT_EQ(LabelOf("ID_SPANFROM"), MicrosecondsText(from, 1000, 0));
+    EXPECT_EQ(LabelOf("ID_SPANTO"), "-----") << "TO lies beyond 設定3's samples";
+    EXPECT_EQ(LabelOf("ID_SPAN"), "-----");
+    EXPECT_EQ(drawing.GetCursor(), cursor);
+    EXPECT_EQ(drawing.fromSample, from);
+    EXPECT_EQ(drawing.toSample, to);
 }
 
 TEST_F(View, DefaultNamesFillBothSettingChoices)

@@ -1,3 +1,4 @@
+#include "gui/ControlAccess.h"
 #include "gui/LayerPixels.h"
 #include "gui/MainWindowFixture.h"
 
@@ -5,9 +6,6 @@
 #include "support/TestCaptures.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"
-
-#include <wx/display.h>
-#include <wx/uiaction.h>
 
 #include <vector>
 
@@ -20,8 +18,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        const wxRect display = wxDisplay().GetGeometry();
-        wxUIActionSimulator().MouseMove(display.GetRight() - 1, display.GetBottom() - 1);
+        ParkPointer();
         AppFixture::Pump(50);
         samples = VariedCapture(32768, 4);
         Setting().SetData(samples.data(), static_cast<unsigned>(samples.size()));
