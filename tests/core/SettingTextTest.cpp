@@ -52,7 +52,7 @@ TEST(SettingText, IsWhatTheNextLoadReads)
 {
     const std::vector<wxString> texts = {
         L"ch1\u301Cch8", L"\u22125V", L"\u2016", L"\u2014", L"\u00A2\u00A3\u00AC", L"10\u00B5s",
-        L"caf\u00e9 \u20ac \U0001F600", L"\u8868\u793A \\ \"quoted\"", L" leading blank",
+        L"caf\u00e9 \u20ac \U0001F600", L"\u8868\u793A \\ \"quoted\"", L" leading blank", L"trailing blank ", L"tab\tinside",
     };
     const std::vector<wxString> read = ThroughTheFile(texts);
     for (size_t i = 0; i < texts.size(); ++i) {

@@ -201,16 +201,19 @@ TEST_F(Typing, TypedNotesShowWhatIsSavedAndWhatTheNextRunReads)
     }
 }
 
-TEST_F(Typing, CaptureDialogShowsLoadedAndPastedTextAsSaved)
+// Each dialog shows a loaded text as the file will hold it, and a paste as
+// the file will hold it, at once.
+TEST_F(Typing, DialogsShowLoadedAndPastedTextAsSaved)
 {
-    HoldUnsavableText({8});
+    Setting().bitNote[0] = kBefore;
+    HoldUnsavableText({2, 8});
     EXPECT_EQ(MainPanelNote(8), kUnsavableAsSaved);
     EXPECT_EQ(MainPanelDescription(), kUnsavableAsSaved);
-    CaptureSetting* dialog = ShowCaptureDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(FindControl<wxTextCtrl>(dialog, "ID_TEXTCTRL_NOTE8")->GetValue(), kUnsavableAsSaved);
 
-    auto* description = FindControl<wxTextCtrl>(dialog, "ID_DESCRIPTION");
+    CaptureSetting* captureDialog = ShowCaptureDialog();
+    ASSERT_NE(captureDialog, nullptr);
+    EXPECT_EQ(FindControl<wxTextCtrl>(captureDialog, "ID_TEXTCTRL_NOTE8")->GetValue(), kUnsavableAsSaved);
+    auto* description = FindControl<wxTextCtrl>(captureDialog, "ID_DESCRIPTION");
     EXPECT_EQ(description->GetValue(), kUnsavableAsSaved);
     description->ChangeValue(kBefore);
     PasteInto(description, kInsertAt, kPasted);
@@ -218,12 +221,8 @@ TEST_F(Typing, CaptureDialogShowsLoadedAndPastedTextAsSaved)
     EXPECT_EQ(description->GetInsertionPoint(), kInsertAt + static_cast<long>(kPasted.length()));
     EXPECT_EQ(Setting().Description, kAfterPaste);
     EXPECT_EQ(MainPanelDescription(), kAfterPaste);
-}
+    Click(FindControl<wxButton>(captureDialog, "ID_CONFIRMBUTTON"));
 
-TEST_F(Typing, ChannelNotesDialogShowsLoadedAndPastedTextAsSaved)
-{
-    Setting().bitNote[0] = kBefore;
-    HoldUnsavableText({2});
     wxString loaded;
     Canvas()->CallAfter([&] {
         auto* dialog = Focused(ChildOfPanel<BitNoteDlg>());
