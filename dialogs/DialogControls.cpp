@@ -1,5 +1,6 @@
 #include "dialogs/DialogControls.h"
 
+#include "core/SettingText.h"
 #include "view/TooltipColours.h"
 
 #include <wx/button.h>
@@ -10,6 +11,8 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 #ifdef __WXGTK3__
 #include <gtk/gtk.h>
@@ -46,12 +49,35 @@ wxButton* NewButton(wxWindow* parent, long id, const wxString& name, const wxStr
     return button;
 }
 
+namespace {
+
+// What was just typed, pasted or set in front of the insertion point becomes
+// what the settings file gives back; the text behind it stays behind it.
+void ShowAsSaved(wxTextCtrl& field)
+{
+    const wxString shown = field.GetValue();
+    const wxString saved = SettingText::AsSaved(shown);
+    if (saved == shown)
+        return;
+    const long behindInsertion = static_cast<long>(shown.length()) - field.GetInsertionPoint();
+    field.ChangeValue(saved);
+    field.SetInsertionPoint(std::max(0L, static_cast<long>(saved.length()) - behindInsertion));
+}
+
+} // namespace
+
 wxTextCtrl* NewInputText(wxWindow* parent, long id, const wxString& name, const wxString& value,
                          const wxSize& size)
 {
     auto* text = new wxTextCtrl;
     text->Create(parent, id, value, wxDefaultPosition, size, 0, wxDefaultValidator, name);
     TooltipColours::ApplyTo(*text);
+    // Bound on the field itself, so it runs before the owner's handler, which
+    // then stores the text as shown.
+    text->Bind(wxEVT_TEXT, [text](wxCommandEvent& event) {
+        ShowAsSaved(*text);
+        event.Skip();
+    });
     return text;
 }
 

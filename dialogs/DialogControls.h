@@ -29,7 +29,9 @@ wxCheckBox* NewCheckBox(wxWindow* parent, long id, const wxString& name, const w
                         const wxSize& size = wxDefaultSize);
 wxButton* NewButton(wxWindow* parent, long id, const wxString& name, const wxString& label,
                     const wxSize& size = wxDefaultSize);
-// A single-line editable text in the tooltip colours, as all input fields are.
+// A single-line editable text of a setting in the tooltip colours, as all
+// input fields are. It shows only what the settings file can hold: a character
+// the file has no code for turns into '?' as it is typed, pasted or set.
 wxTextCtrl* NewInputText(wxWindow* parent, long id, const wxString& name, const wxString& value,
                          const wxSize& size);
 // Enables or disables an input field or choice in the tooltip colours; a

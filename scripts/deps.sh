@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libcairo2-dev
           googletest libgtest-dev libbenchmark-dev
           clang libclang-rt-14-dev
-          libgtk-3-dev libx11-dev xvfb xauth fonts-ipafont-gothic)
+          libgtk-3-dev libx11-dev libxtst-dev xvfb xauth fonts-ipafont-gothic)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "view/ScopeCanvas.h"
 
 #include "core/ScopeBuff.h"
+#include "core/SettingText.h"
 #include "core/TavrolinApp.h"
 #include "dialogs/BitNoteDlg.h"
 #include "dialogs/CaptureSetting.h"
@@ -634,6 +635,7 @@ void ScopeCanvas::EditChannelNotes()
     Redraw(false);
 }
 
+// Notes show what the settings file will hold, as the fields that edit them do.
 void ScopeCanvas::UpdateChannelControls(const ScopeDrawParam& setting)
 {
     bool visibilityChanged = false;
@@ -641,7 +643,7 @@ void ScopeCanvas::UpdateChannelControls(const ScopeDrawParam& setting)
         const std::uint8_t bit = ChannelBit(i);
         enableBoxes[i]->SetValue((setting.bitMask & bit) != 0);
         StoreRowIndex(*enableBoxes[i], i);
-        noteTexts[i]->ChangeValue(setting.bitNote[i]);
+        noteTexts[i]->ChangeValue(SettingText::AsSaved(setting.bitNote[i]));
         visibilityChanged |= noteTexts[i]->Show((setting.hardMask & setting.bitMask & bit) != 0);
     }
     if (visibilityChanged)
@@ -769,9 +771,10 @@ void ScopeCanvas::ShowSettingInfo()
 {
     const ScopeDrawParam& p = Current();
     settingChoice->SetStringSelection(p.SetName);
-    // User texts: an ampersand is shown, not taken as a mnemonic.
+    // User texts: an ampersand is shown, not taken as a mnemonic; the
+    // description as the settings file will hold it.
     comPortText->SetLabelText(p.ComPort);
-    descriptionText->SetLabelText(p.Description);
+    descriptionText->SetLabelText(SettingText::AsSaved(p.Description));
 }
 
 void ScopeCanvas::OpenCaptureDialog()

@@ -6,7 +6,9 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/display.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
@@ -54,15 +56,32 @@ inline void Click(wxButton* button)
     button->ProcessWindowEvent(event);
 }
 
+// Gives a field the keyboard with the insertion point `offset` characters
+// from the start, as a click there does.
+inline void PlaceInsertionPoint(wxTextCtrl* field, int offset)
+{
+    field->SetFocus();
+    AppFixture::Pump(30);
+    field->SetInsertionPoint(offset);
+}
+
+// Lets the toolkit handle what the display server delivers until the field's
+// text is no longer `before`.
+inline void AwaitChange(wxTextCtrl* field, const wxString& before)
+{
+    constexpr long kHandledMs = 2000; // far above what one key or paste takes
+    wxStopWatch watch;
+    while (field->GetValue() == before && watch.Time() < kHandledMs)
+        AppFixture::Pump(1);
+}
+
 // A user's typing through the display server into a field that has the
 // keyboard, the insertion point `offset` characters from the start: the text
 // is typed key by key.
 inline void TypeInto(wxTextCtrl* field, int offset, const wxString& text)
 {
     constexpr int kKeyMs = 30; // lets the toolkit handle each key before the next
-    field->SetFocus();
-    AppFixture::Pump(kKeyMs);
-    field->SetInsertionPoint(offset);
+    PlaceInsertionPoint(field, offset);
     wxUIActionSimulator user;
     for (const wxUniChar c : text) {
         user.Text(wxString(c).utf8_str());
@@ -112,6 +131,20 @@ inline void PickByHand(wxChoice* choice, int item)
         user.Char(steps > 0 ? WXK_DOWN : WXK_UP);
     user.Char(WXK_RETURN);
     AppFixture::Pump();
+}
+
+// A user's paste: the clipboard holds the text, and Ctrl+V puts it at the
+// insertion point, `offset` characters from the start.
+inline void PasteInto(wxTextCtrl* field, int offset, const wxString& text)
+{
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
+    }
+    PlaceInsertionPoint(field, offset);
+    const wxString before = field->GetValue();
+    wxUIActionSimulator().Char('v', wxMOD_CONTROL);
+    AwaitChange(field, before);
 }
 
 #endif
