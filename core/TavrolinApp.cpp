@@ -23,12 +23,7 @@ bool TavrolinApp::OnInit()
 {
     // The base class's OnInit is skipped on purpose: the program takes no options.
     closing = false;
-    // Large blocks, such as the view's layers, come straight from the system
-    // and go straight back to it: pages of a layer that are never drawn then
-    // cost no memory, and memory freed after a resize does not stay with the
-    // program. (The allocator would otherwise serve them from its own heap
-    // once a large block has been freed.)
-    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+    TakeLargeBlocksFromTheSystem();
     // A detached thread object: it deletes itself when its receive thread ends at shutdown.
     commMsg = new CommMsg(wxTHREAD_DETACHED, closing);
     scopeBuff = new ScopeBuff;
@@ -38,6 +33,14 @@ bool TavrolinApp::OnInit()
     frame->Show(true);
     SetTopWindow(frame);
     return true;
+}
+
+// Once a large block has been freed, the allocator would otherwise serve the
+// next ones from its own heap, on pages that earlier blocks had written; and
+// memory freed after a resize would stay with the program.
+void TavrolinApp::TakeLargeBlocksFromTheSystem()
+{
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
 }
 
 int TavrolinApp::OnExit()

@@ -21,6 +21,11 @@ public:
     // receive thread. Windows reach the port object only through here.
     CommMsg* Port() const { return closing ? nullptr : commMsg; }
 
+    // Large blocks, such as the view's layers, come straight from the system
+    // and go straight back to it, so that their pages cost memory only once
+    // they are drawn on.
+    static void TakeLargeBlocksFromTheSystem();
+
     CommMsg* commMsg = nullptr;
     ScopeBuff* scopeBuff = nullptr;
     std::atomic<bool> closing{false};

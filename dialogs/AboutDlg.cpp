@@ -120,6 +120,15 @@ int WidthOfLongestLine(wxTextCtrl* text)
     return text->GetSizeFromTextSize(widest).x;
 }
 
+// GTK takes a label's new font into the size it asks for only when it next
+// styles the widget, after the dialog has been fitted; without the picture
+// beside it the title would keep the height of the toolkit's default font.
+// So its size is measured here, with the font it now has.
+void FitToFont(wxStaticText* text)
+{
+    text->SetMinSize(text->GetTextExtent(text->GetLabel()));
+}
+
 // Pages 2 to 4: one text filling the page.
 void FitTextPage(wxPanel* page, wxTextCtrl* text)
 {
@@ -160,6 +169,7 @@ AboutDlg::AboutDlg(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
                               wxALIGN_CENTRE);
     titleText->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                               wxEmptyString, wxFONTENCODING_DEFAULT));
+    FitToFont(titleText);
     auto* titleSizer = new wxBoxSizer(wxVERTICAL);
     titleSizer->Add(titleText, 0, wxEXPAND | wxALL, 10);
     FitPanel(titlePanel, titleSizer);

@@ -20,6 +20,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -96,6 +97,18 @@ wxStaticText* NewColumnHeader(wxWindow* parent, long id, const wxString& name, c
 wxString CollectLabel(bool collected, int i)
 {
     return wxString::Format(collected ? L"%d:収集する" : L"%d:収集しない", i + 1);
+}
+
+wxString TriggerLabel(bool inTrigger)
+{
+    return inTrigger ? L"有効" : L"無視";
+}
+
+// Widens a column header to at least `width`, keeping its height.
+void WidenTo(wxWindow* header, int width)
+{
+    const wxSize design = header->GetMinSize();
+    header->SetMinSize(wxSize(std::max(design.x, width), design.y));
 }
 
 wxWindow& EventControl(const wxCommandEvent& event)
@@ -259,6 +272,7 @@ void CaptureSetting::CreateChannelPanel()
         CreateChannelRow(i);
         panelBox->Add(rowPanels[i], 0, wxLEFT | wxRIGHT | wxEXPAND, 0);
     }
+    FitHeadersToColumns();
     channelPanel->SetSizer(panelBox);
     panelBox->SetSizeHints(channelPanel);
 }
@@ -273,6 +287,7 @@ void CaptureSetting::CreateChannelRow(int i)
                                  _(wxString::Format("%d", i + 1)), true, wxSize(80, 14));
     KeepLegible(enableBoxes[i], {CollectLabel(true, i), CollectLabel(false, i)});
     triggerBoxes[i] = NewCheckBox(panel, ids.trigger, RowName("ID_CHECKBOX_TRIGGER%d", i), _(L"有効"), false);
+    KeepLegible(triggerBoxes[i], {TriggerLabel(true), TriggerLabel(false)});
     level1Boxes[i] = NewCheckBox(panel, ids.level1, RowName("ID_CHECKBOX_VAL%d_1", i), _("= 1"), true);
     level0Boxes[i] = NewCheckBox(panel, ids.level0, RowName("ID_CHECKBOX_VAL%d_0", i), _("= 0"), false);
     noteTexts[i] = NewInputText(panel, ids.note, RowName("ID_TEXTCTRL_NOTE%d", i), wxEmptyString, wxSize(160, 19));
@@ -285,6 +300,33 @@ void CaptureSetting::CreateChannelRow(int i)
     panel->SetSizer(rowBox);
     rowBox->Fit(panel);
     rowBox->SetSizeHints(panel);
+}
+
+// The design's header widths are narrower than the rows' columns with the
+// toolkit's fonts, which would put a column's last boxes under the next
+// header; so each header takes at least the width of its column.
+void CaptureSetting::FitHeadersToColumns()
+{
+    int enableColumn = 0;
+    int triggerColumn = 0;
+    int noteColumn = 0;
+    for (int i = 0; i < kChannels; ++i) {
+        wxSizer* row = rowPanels[i]->GetSizer();
+        const auto width = [row](std::initializer_list<wxWindow*> controls) {
+            int sum = 0;
+            for (wxWindow* control : controls)
+                sum += row->GetItem(control)->GetMinSizeWithBorder().x;
+            return sum;
+        };
+        // A row's frame moves its controls right of the headers' left edge.
+        const int frame = rowPanels[i]->GetWindowBorderSize().x / 2;
+        enableColumn = std::max(enableColumn, frame + width({enableBoxes[i]}));
+        triggerColumn = std::max(triggerColumn, width({triggerBoxes[i], level1Boxes[i], level0Boxes[i]}));
+        noteColumn = std::max(noteColumn, width({noteTexts[i]}));
+    }
+    WidenTo(channelHeader, enableColumn);
+    WidenTo(triggerHeader, triggerColumn);
+    WidenTo(noteHeader, noteColumn);
 }
 
 void CaptureSetting::CreateMessagePanel()
@@ -477,7 +519,7 @@ void CaptureSetting::UpdateEnableRow(bool collected, int i, bool enable)
 // The level boxes follow the trigger box alone, also while the channel is not collected.
 void CaptureSetting::UpdateTriggerRow(bool inTrigger, int i, bool enable)
 {
-    triggerBoxes[i]->SetLabel(inTrigger ? L"有効" : L"無視");
+    triggerBoxes[i]->SetLabel(TriggerLabel(inTrigger));
     level1Boxes[i]->Enable(inTrigger && enable);
     level0Boxes[i]->Enable(inTrigger && enable);
 }

@@ -114,6 +114,7 @@ private:
     void CreateSettingPanel();
     void CreateChannelPanel();
     void CreateChannelRow(int i);
+    void FitHeadersToColumns();
     void CreateMessagePanel();
     void BindHandlers();
     void FillSettingChoice();

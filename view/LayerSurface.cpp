@@ -108,14 +108,20 @@ void ReleasePagesOutside(wxDC& layer, const wxSize& keep, const wxSize& drawn)
     const int stride = cairo_image_surface_get_stride(surface);
     const int height = cairo_image_surface_get_height(surface);
     const int keepWidth = std::clamp(keep.x, 0, cairo_image_surface_get_width(surface));
-    const int keepHeight = std::clamp(keep.y, 0, height);
+    const int keepHeight = keepWidth > 0 ? std::clamp(keep.y, 0, height) : 0;
     const int drawnHeight = std::clamp(drawn.y, 0, height);
+    // Beside every kept row but the last, where the layer was drawn wider.
     if (drawn.x > keepWidth) {
-        for (int y = 0; y < std::min(keepHeight, drawnHeight); ++y)
+        for (int y = 0; y < std::min(keepHeight - 1, drawnHeight); ++y)
             ReleaseWholePages(data + y * stride + keepWidth * kBytesPerPixel, data + (y + 1) * stride);
     }
-    if (drawnHeight > keepHeight)
-        ReleaseWholePages(data + keepHeight * stride, data + drawnHeight * stride);
+    // After the last kept pixel nothing is kept: one range to the end of the
+    // layer, so that the pages across the end of the last kept row and across
+    // the end of the drawn area go back too. Pages never drawn cost nothing to
+    // give back.
+    unsigned char* const afterKept =
+        keepHeight > 0 ? data + (keepHeight - 1) * stride + keepWidth * kBytesPerPixel : data;
+    ReleaseWholePages(afterKept, data + height * stride);
     cairo_surface_mark_dirty(surface);
 }
 

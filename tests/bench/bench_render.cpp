@@ -20,6 +20,9 @@ namespace {
 constexpr int kCaptureLength = 32768;
 constexpr int kWidestZoomStep = 9;
 constexpr int kDivisions = 20;
+// More samples than one pixel holds in the plot (about 54) and in the summary
+// graph (about 17), so that each step moves a marker line in both.
+constexpr int kMarkerStep = 97;
 
 // The renderer over the current setting, laid out and drawn once.
 struct Scene {
@@ -104,10 +107,16 @@ void BM_SummaryRedrawPlain(benchmark::State& state)
     }
 }
 
+// The cursor and the FROM marker move on every iteration, as under a moving
+// pointer: an overlay that would show what it shows already is not redrawn.
 void BM_OverlayRedraw(benchmark::State& state)
 {
     Scene& scene = TheScene();
+    int cursor = scene.drawing.GetCursor();
     for (auto _ : state) {
+        cursor = (cursor + kMarkerStep) % kCaptureLength;
+        scene.drawing.SetCursor(cursor);
+        scene.drawing.fromSample = (cursor + kCaptureLength / 2) % kCaptureLength;
         scene.drawing.DrawCursors(scene.p);
         scene.drawing.DrawSummaryMarkers();
     }

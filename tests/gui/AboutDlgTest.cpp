@@ -19,6 +19,7 @@
 
 namespace {
 
+constexpr int kSettleMs = 100; // lets the toolkit apply the title's font
 const char kIconSource[] = TAVROLIN_SOURCE_DIR "/resources/Tavlin.ico";
 const char* const kTextNames[] = {"ID_TEXTCTRL3", "ID_TEXTCTRL5", "ID_TEXTCTRL4", "ID_TEXTCTRL1", "ID_TEXTCTRL2"};
 
@@ -192,6 +193,29 @@ TEST_F(AboutDlgTest, MissingIconFileLeavesDialogAndMainWindowWorking)
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(top->IsShown());
     app.CloseProgram();
+}
+
+// The title keeps the whole height and width of its text at its 16-point
+// font, whether or not the picture beside it makes the row taller.
+TEST_F(AboutDlgTest, TitleIsWholeWithAndWithoutThePicture)
+{
+    for (bool picture : {true, false}) {
+        if (!picture)
+            std::filesystem::remove("Tavlin.ico");
+        LogCapture log; // the missing file's report
+        AboutDlg* dialog = Make();
+        wxSize shown;
+        wxSize text;
+        RunAndPressClose(*dialog, [&] {
+            AppFixture::Pump(kSettleMs);
+            shown = dialog->titleText->GetSize();
+            text = dialog->titleText->GetBestSize(); // as the toolkit now measures it
+        });
+        EXPECT_GE(shown.y, text.y) << (picture ? "with" : "without") << " the picture";
+        EXPECT_GE(shown.x, text.x) << (picture ? "with" : "without") << " the picture";
+        dialog->Destroy();
+        AppFixture::Pump();
+    }
 }
 
 TEST(IconFile, Holds16_32And48PixelImagesWithTransparentCorners)

@@ -69,6 +69,37 @@ void ExpectShownControlsInside(wxWindow* parent)
     }
 }
 
+// The capture dialog's column headers and the controls of each row that stand under them.
+struct Column {
+    const char* header;
+    std::vector<const char*> controls; // formats taking the channel number
+};
+
+const Column kCaptureColumns[] = {
+    {"ID_STATICTEXT2", {"ID_CHECKBOX_ENABLE%d"}},
+    {"ID_STATICTEXT3", {"ID_CHECKBOX_TRIGGER%d", "ID_CHECKBOX_VAL%d_1", "ID_CHECKBOX_VAL%d_0"}},
+    {"ID_STATICTEXT4", {"ID_TEXTCTRL_NOTE%d"}},
+};
+
+// On screen, every shown control of a row lies across no more than the width
+// of its own column's header.
+void ExpectHeadersOverTheirColumns(wxWindow* dialog)
+{
+    for (const Column& column : kCaptureColumns) {
+        const wxRect header = FindControl<wxWindow>(dialog, column.header)->GetScreenRect();
+        for (int channel = 1; channel <= 8; ++channel) {
+            for (const char* format : column.controls) {
+                wxWindow* control = FindControl<wxWindow>(dialog, wxString::Format(format, channel));
+                const wxRect shown = control->GetScreenRect();
+                EXPECT_TRUE(!control->IsShown() ||
+                            (shown.GetLeft() >= header.GetLeft() && shown.GetRight() <= header.GetRight()))
+                    << NameOf(control) << " spans x " << shown.GetLeft() << ".." << shown.GetRight() << ", "
+                    << column.header << " " << header.GetLeft() << ".." << header.GetRight();
+            }
+        }
+    }
+}
+
 template <size_t N>
 void ExpectDesignSizes(wxWindow* dialog, const DesignSize (&sizes)[N])
 {
@@ -106,6 +137,7 @@ protected:
         AppFixture::Pump(kSettleMs);
         ExpectShownControlsInside(dialog);
         ExpectDesignSizes(dialog, kCaptureSizes);
+        ExpectHeadersOverTheirColumns(dialog);
         dialog->Destroy();
     }
 

@@ -16,6 +16,7 @@
 bool GuiTestApp::OnInit()
 {
     closing = false;
+    TakeLargeBlocksFromTheSystem(); // as the program's start-up does, whatever test runs first
     wxInitAllImageHandlers();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "view/LayerCompositor.h"
+#include "view/LayerSurface.h"
 
 #include "gui/LayerPixels.h"
 #include "gui/RendererFixture.h"
@@ -6,23 +7,27 @@
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
+
+#include <string>
 
 namespace {
 
 constexpr int kLayerSize = 8;
 constexpr int kLineX = 3;
 
-// A layer filled with one colour and, unless the line colour is null, a
-// one-pixel column at kLineX.
+// A square layer filled with one colour and, unless the line colour is null,
+// a one-pixel column at kLineX.
 struct Layer {
-    Layer(const wxColour& fill, const wxColour& line) : bitmap(kLayerSize, kLayerSize, -1), dc(bitmap)
+    Layer(const wxColour& fill, const wxColour& line, int size = kLayerSize) : bitmap(size, size, -1), dc(bitmap)
     {
         dc.SetBackground(wxBrush(fill));
         dc.Clear();
         if (line.IsOk()) {
             dc.SetPen(wxPen(line));
-            dc.DrawLine(kLineX, 0, kLineX, kLayerSize);
+            dc.DrawLine(kLineX, 0, kLineX, size);
         }
     }
     wxBitmap bitmap;
@@ -146,3 +151,79 @@ TEST_F(DamageTest, PixelsOutsideTheDamageAreLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kShownSize = 48;
+constexpr int kPaintMs = 30; // lets the display server take the painted pixels
+const wxRect kWritten(8, 12, 20, 16);
+const wxColour kPaper(255, 255, 225);
+const wxColour kInk(160, 96, 32);
+
+// A window whose paint handler puts three layers on screen as a view does,
+// the overlay known to show nothing, so that the base layer goes to the
+// display as cairo's source.
+class ShownLayers {
+public:
+    ShownLayers()
+        : frame(new wxFrame(nullptr, wxID_ANY, "layers", wxPoint(60, 60))), view(new wxWindow(frame, wxID_ANY)),
+          base(kPaper, wxColour(), kShownSize), mask(*wxWHITE, wxColour(), kShownSize),
+          image(*wxBLACK, wxColour(), kShownSize)
+    {
+        frame->SetClientSize(kShownSize, kShownSize);
+        view->SetSize(kShownSize, kShownSize);
+        view->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(view);
+            compositor.Compose(dc, wxRect(0, 0, kShownSize, kShownSize), &base.dc, &mask.dc, &image.dc,
+                               OverlayExtent{wxRect(0, 0, kShownSize, kShownSize), {}});
+        });
+        frame->Show();
+    }
+    ShownLayers(const ShownLayers&) = delete;
+    ShownLayers& operator=(const ShownLayers&) = delete;
+
+    // At once: the paint handler must not outlive the layers it paints.
+    ~ShownLayers() { delete frame; }
+
+    // What the display shows of the view once it has painted again.
+    wxImage Shown()
+    {
+        view->Refresh();
+        view->Update();
+        AppFixture::Pump(kPaintMs);
+        return ClientScreenImage(view);
+    }
+
+    wxFrame* frame;
+    wxWindow* view;
+    LayerCompositor compositor;
+    Layer base;
+    Layer mask;
+    Layer image;
+};
+
+std::string Html(const wxColour& colour)
+{
+    return std::string(colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_str());
+}
+
+} // namespace
+
+// Cairo keeps what it knows of a surface, such as that it is still clear, and
+// acts on it when the surface is a source: a layer written straight into its
+// pixels must show them on screen, in either pixel format a layer may have.
+TEST(LayerCompositor, PixelsWrittenStraightIntoALayerReachTheScreen)
+{
+    AppFixture app;
+    ShownLayers window;
+    for (int depth : {24, 32}) {
+        wxBitmap fresh(kShownSize, kShownSize, depth);
+        window.base.dc.SelectObject(fresh);
+        window.Shown(); // cairo has had the layer as a source before it is written
+        ASSERT_TRUE(FillPixelRects(window.base.dc, kPaper, {wxRect(0, 0, kShownSize, kShownSize)}));
+        ASSERT_TRUE(FillPixelRects(window.base.dc, kInk, {kWritten}));
+        const wxImage screen = window.Shown();
+        EXPECT_EQ(Html(PixelOf(screen, kWritten.x + 1, kWritten.y + 1)), Html(kInk)) << "depth " << depth;
+        EXPECT_EQ(Html(PixelOf(screen, kWritten.GetRight() + 2, kWritten.y + 1)), Html(kPaper)) << "depth " << depth;
+    }
+}

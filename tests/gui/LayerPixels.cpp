@@ -7,11 +7,13 @@
 #include <wx/window.h>
 
 #include <cairo.h>
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 // A bitmap caches its first conversion to an image and the cache does not see
@@ -84,27 +86,51 @@ wxImage ClientScreenImage(wxWindow* window)
 
 namespace {
 
-// Whether any whole page between the two addresses is resident.
-bool AnyPageResident(const unsigned char* from, const unsigned char* to)
+// Per page of the process, one 64-bit word of flags in /proc/self/pagemap.
+constexpr std::uint64_t kPagePresent = std::uint64_t{1} << 63;
+constexpr std::uint64_t kPageFromFile = std::uint64_t{1} << 61;
+constexpr std::uint64_t kPageExclusive = std::uint64_t{1} << 56;
+
+// A page holds memory of its own once it has been written. A page that has
+// only been read maps, where the system has one, its shared page of zeros,
+// which belongs to no process and costs nothing; such reads do not count.
+bool HoldsMemory(std::uint64_t flags)
+{
+    return (flags & kPagePresent) && (flags & kPageExclusive) && !(flags & kPageFromFile);
+}
+
+// The page-map words of `count` pages from page number `first`; none when the
+// map cannot be read.
+std::optional<std::vector<std::uint64_t>> PageFlags(std::uintptr_t first, std::size_t count)
+{
+    std::vector<std::uint64_t> flags(count);
+    const int map = open("/proc/self/pagemap", O_RDONLY);
+    if (map < 0)
+        return std::nullopt;
+    const auto bytes = static_cast<ssize_t>(count * sizeof(std::uint64_t));
+    const bool read = pread(map, flags.data(), bytes, static_cast<off_t>(first * sizeof(std::uint64_t))) == bytes;
+    close(map);
+    if (!read)
+        return std::nullopt;
+    return flags;
+}
+
+// Whether any whole page between the two addresses holds memory of its own.
+// An unreadable page map counts as held, so that the check cannot pass unseen.
+bool AnyPageHeld(const unsigned char* from, const unsigned char* to)
 {
     const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
-    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(to) / page * page;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page;
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(to) / page;
     if (first >= last)
         return false;
-    std::vector<unsigned char> resident((last - first) / page);
-    if (mincore(reinterpret_cast<void*>(first), last - first, resident.data()) != 0)
-        return true;
-    for (unsigned char flags : resident) {
-        if (flags & 1)
-            return true;
-    }
-    return false;
+    const std::optional<std::vector<std::uint64_t>> flags = PageFlags(first, last - first);
+    return !flags || std::any_of(flags->begin(), flags->end(), HoldsMemory);
 }
 
 } // namespace
 
-bool AnyPageResidentOutside(wxMemoryDC* layer, const wxSize& view)
+bool AnyPageHeldOutside(wxMemoryDC* layer, const wxSize& view)
 {
     cairo_surface_t* surface = cairo_get_target(static_cast<cairo_t*>(layer->GetGraphicsContext()->GetNativeContext()));
     cairo_surface_flush(surface);
@@ -112,8 +138,8 @@ bool AnyPageResidentOutside(wxMemoryDC* layer, const wxSize& view)
     const int stride = cairo_image_surface_get_stride(surface);
     const int height = cairo_image_surface_get_height(surface);
     for (int y = 0; y < view.y; ++y) {
-        if (AnyPageResident(data + y * stride + view.x * 4, data + (y + 1) * stride))
+        if (AnyPageHeld(data + y * stride + view.x * 4, data + (y + 1) * stride))
             return true;
     }
-    return AnyPageResident(data + view.y * stride, data + height * stride);
+    return AnyPageHeld(data + view.y * stride, data + height * stride);
 }

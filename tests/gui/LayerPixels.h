@@ -22,7 +22,7 @@ bool AnyPixelIs(const wxImage& image, const wxRect& area, const wxColour& colour
 // What the display shows of a window's client area, as it is now.
 wxImage ClientScreenImage(wxWindow* window);
 // Whether any memory page of the layer that lies wholly outside (0, 0, view)
-// is resident, i.e. has been written.
-bool AnyPageResidentOutside(wxMemoryDC* layer, const wxSize& view);
+// holds memory of its own, i.e. has been written since it was last given back.
+bool AnyPageHeldOutside(wxMemoryDC* layer, const wxSize& view);
 
 #endif

@@ -72,3 +72,52 @@ TEST(LayerSurface, RectanglesWrittenIntoThePixelsMatchTheToolkitsFill)
         }
     }
 }
+
+namespace {
+
+// Rows of 4000 bytes: page boundaries fall anywhere within a row.
+const wxSize kReleaseLayer(1000, 300);
+const wxColour kInk(160, 96, 32);
+
+struct ReleaseCase {
+    const char* name;
+    wxSize keep;
+    wxSize drawn;
+};
+
+// Drawn areas that end at two heights, so that a page lies across the end of
+// the drawn area whatever the layer's place in memory.
+const ReleaseCase kReleases[] = {
+    {"lower", {1000, 100}, {1000, 201}},
+    {"lower, drawn to another row", {1000, 100}, {1000, 202}},
+    {"narrower", {500, 300}, {1000, 300}},
+    {"narrower and lower", {500, 100}, {1000, 201}},
+    {"nothing kept", {0, 0}, {1000, 202}},
+};
+
+wxImage Plain(const wxSize& size, const wxColour& colour)
+{
+    wxImage image(size);
+    image.SetRGB(wxRect(size), colour.Red(), colour.Green(), colour.Blue());
+    return image;
+}
+
+} // namespace
+
+// Every page wholly outside the kept area goes back, also those that reach
+// past the drawn area or into the next row; the kept pixels stay as drawn.
+TEST(LayerSurface, ReleaseGivesBackEveryPageOutsideTheKeptArea)
+{
+    for (const ReleaseCase& release : kReleases) {
+        wxBitmap bitmap(kReleaseLayer.x, kReleaseLayer.y, -1);
+        wxMemoryDC dc(bitmap);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(kInk));
+        dc.DrawRectangle(wxRect(release.drawn));
+        ReleasePagesOutside(dc, release.keep, release.drawn);
+        EXPECT_FALSE(AnyPageHeldOutside(&dc, release.keep)) << release.name;
+        if (release.keep.x > 0 && release.keep.y > 0)
+            EXPECT_EQ(FirstDifference(LayerImage(&dc, release.keep), Plain(release.keep, kInk)), wxPoint(-1, -1))
+                << release.name;
+    }
+}

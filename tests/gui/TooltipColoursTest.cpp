@@ -1,9 +1,9 @@
 #include "gui/ControlAccess.h"
 #include "gui/MainWindowFixture.h"
+#include "gui/ModalWatch.h"
 #include "gui/ScreenPixels.h"
 
 #include "core/ScopeBuff.h"
-#include "dialogs/BitNoteDlg.h"
 #include "dialogs/CaptureSetting.h"
 #include "view/ScopeCanvas.h"
 
@@ -90,18 +90,16 @@ TEST_F(TooltipLook, CaptureDialogFieldsAreLightWithDarkTextAndDisabledNotesGreye
 
 TEST_F(TooltipLook, ChannelNotesAreLightWithDarkTextAndDisabledNotesGreyed)
 {
-    Canvas()->CallAfter([&] {
-        auto* dialog = ChildOfPanel<BitNoteDlg>();
-        ASSERT_NE(dialog, nullptr);
-        dialog->Raise();
+    ModalWatch notes(0, [](wxDialog& dialog) {
+        dialog.Raise();
         AppFixture::Pump(200);
         for (int channel = 1; channel <= 7; ++channel)
-            ExpectLightWithDarkText(FindControl<wxWindow>(dialog, wxString::Format("ID_TEXTCTRL_NOTE%d", channel)));
-        ExpectLooksDisabled(FindControl<wxWindow>(dialog, "ID_TEXTCTRL_NOTE1"),
-                            FindControl<wxWindow>(dialog, "ID_TEXTCTRL_NOTE8"));
-        dialog->EndModal(0);
+            ExpectLightWithDarkText(FindControl<wxWindow>(&dialog, wxString::Format("ID_TEXTCTRL_NOTE%d", channel)));
+        ExpectLooksDisabled(FindControl<wxWindow>(&dialog, "ID_TEXTCTRL_NOTE1"),
+                            FindControl<wxWindow>(&dialog, "ID_TEXTCTRL_NOTE8"));
     });
     Canvas()->EditChannelNotes();
+    EXPECT_EQ(notes.opened, 1); // the looks above were seen in the open dialog
 }
 
 } // namespace

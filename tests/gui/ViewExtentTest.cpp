@@ -67,7 +67,7 @@ protected:
     {
         for (const ViewLayers& view : LayersOf(drawing)) {
             for (size_t i = 0; i < view.layers.size(); ++i)
-                EXPECT_FALSE(AnyPageResidentOutside(view.layers[i], view.size)) << view.name << " layer " << i;
+                EXPECT_FALSE(AnyPageHeldOutside(view.layers[i], view.size)) << view.name << " layer " << i;
         }
     }
 
