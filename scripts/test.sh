@@ -72,32 +72,41 @@ sanitizer_builds=$!
 run_ctest build
 wait "$sanitizer_builds" || { tail -80 build-sanitizers.log; echo "sanitizer builds failed"; exit 1; }
 
-# The sanitizer builds' tests run side by side, each stream of window tests on a display of its own;
+# The sanitizer builds' window tests run side by side, each stream on a display of its own;
 # their output is printed when all have ended.
-start_stream() { # name, commands...
-  local name=$1; shift
+start_stream() { # title, command
   new_display
-  ( export DISPLAY=":$display_number"; "$@" ) >"$name.log" 2>&1 &
-  stream_pids+=($!); stream_names+=("$name")
+  ( export DISPLAY=":$display_number"; "$2" ) >"stream-$2.log" 2>&1 &
+  stream_pids+=($!); stream_titles+=("$1"); stream_logs+=("stream-$2.log")
 }
-asan_first_half() { run_ctest build-asan -L core && run_ctest build-asan -L gui -I 1,,2; }
-asan_second_half() { run_ctest build-asan -L gui -I 2,,2; }
+# ctest lists a build's tests the first time it runs after a build; two runs that list at once
+# would write the same list.
+list_tests() { ctest --test-dir "$1" -N >/dev/null; }
+asan_windows_odd() { run_ctest build-asan -L gui -I 1,,2; }
+asan_windows_even() { run_ctest build-asan -L gui -I 2,,2; }
 # The port commands end to end: command thread, receive thread and windows together.
-tsan_tests() { run_ctest build-tsan -L core && run_ctest build-tsan -R '^CaptureRunTest'; }
+tsan_port_commands() { run_ctest build-tsan -R '^CaptureRunTest'; }
 
-step "sanitizer builds' tests and fuzzing (${fuzz_seconds}s per target), side by side"
+step "fuzzing (${fuzz_seconds}s per target), alongside the sanitizer builds' tests"
 start_fuzzers
-stream_pids=(); stream_names=()
-start_stream asan-1 asan_first_half
-start_stream asan-2 asan_second_half
-start_stream tsan tsan_tests
+list_tests build-asan
+list_tests build-tsan
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer: core tests"
+run_ctest build-asan -L core
+run_ctest build-tsan -L core
+
+stream_pids=(); stream_titles=(); stream_logs=()
+start_stream "AddressSanitizer + UndefinedBehaviorSanitizer: window tests, odd half" asan_windows_odd
+start_stream "AddressSanitizer + UndefinedBehaviorSanitizer: window tests, even half" asan_windows_even
+start_stream "ThreadSanitizer: port commands" tsan_port_commands
 
 status=0
 for i in "${!stream_pids[@]}"; do
   stream_status=0; wait "${stream_pids[$i]}" || stream_status=1
-  step "${stream_names[$i]}"
-  cat "${stream_names[$i]}.log"
-  [ $stream_status -eq 0 ] || { echo "${stream_names[$i]} failed"; status=1; }
+  step "${stream_titles[$i]}"
+  cat "${stream_logs[$i]}"
+  [ $stream_status -eq 0 ] || { echo "${stream_titles[$i]}: failed"; status=1; }
 done
 
 step "fuzzing results"

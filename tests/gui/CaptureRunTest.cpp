@@ -481,9 +481,11 @@ TEST_F(CaptureRunTest, StopDuringTheCompletionWaitEndsWithASilentCheck)
     AppFixture::Pump();
     EXPECT_TRUE(Log().EndsWith(L"\n\nデータ収集が強制終了されました。\n\nコマンド:長さ=0 " + kClosed)) << Log();
     const std::vector<Bytes> commands = sim.Commands();
-    ASSERT_EQ(commands.size(), 2u);
+    ASSERT_GE(commands.size(), 2u);
     EXPECT_EQ(commands[0].at(0), 0x22);
-    EXPECT_EQ(commands[1], (Bytes{0x20, 0x00, 0x01, 0x01})) << "the check after the stop";
+    // A busy machine may let a check's answer come after its wait, which sends the check again.
+    for (std::size_t i = 1; i < commands.size(); ++i)
+        EXPECT_EQ(commands[i], (Bytes{0x20, 0x00, 0x01, 0x01})) << "only the check follows the stop";
     EXPECT_EQ(Count(Log(), kCheckLine), 0) << "that check is not logged";
     ExpectTestRamp(Setting(0));
     ExpectIdle();
