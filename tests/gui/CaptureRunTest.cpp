@@ -304,11 +304,7 @@ TEST_F(CaptureRunTest, ReadoutsGiveTheSampleTimesOfACaptureAtAnotherPeriod)
     Press("ID_CONFIRMBUTTON");
     wxWindow* plot = FindControl<wxWindow>(Canvas(), "ID_SCOPE_PANEL");
     const CanvasDrawing& drawing = Canvas()->drawing;
-    const auto pointOf = [&](int sample) {
-        return wxPoint(drawing.SampleToX(sample, Setting(0)), plot->GetClientSize().y / 2);
-    };
-    RightDrag(plot, pointOf(120), pointOf(330));
-    PointAt(plot, pointOf(250));
+    MarkSpanAndPoint(plot, drawing, Setting(0), 120, 330, 250);
     ParkPointer(); // off the plot, which the closing dialog uncovers
     const int from = drawing.fromSample, to = drawing.toSample, cursor = drawing.GetCursor();
     ASSERT_LT(from, to);

@@ -239,15 +239,14 @@ TEST_F(View, SettingSwitchReadsTheCursorAndMarkersInTheSamplesShown)
 
     wxWindow* plot = Control("ID_SCOPE_PANEL");
     const CanvasDrawing& drawing = Canvas()->drawing;
-    const auto pointOf = [&](int sample) {
-        return wxPoint(drawing.SampleToX(sample, Setting()), plot->GetClientSize().y / 2);
-    };
-    RightDrag(plot, pointOf(120), pointOf(330));
-    PointAt(plot, pointOf(250));
+    MarkSpanAndPoint(plot, drawing, Setting(), 120, 330, 250);
     const int from = drawing.fromSample, to = drawing.toSample, cursor = drawing.GetCursor();
-    ASSERT_EQ(from, drawing.XToSample(pointOf(120).x, true, Setting())) << "the right press placed FROM";
-    ASSERT_EQ(to, drawing.XToSample(pointOf(330).x, true, Setting())) << "the drag moved TO";
-    ASSERT_EQ(cursor, drawing.XToSample(pointOf(250).x, true, Setting()));
+    const auto sampleUnder = [&](int sample) {
+        return drawing.XToSample(drawing.SampleToX(sample, Setting()), true, Setting());
+    };
+    ASSERT_EQ(from, sampleUnder(120)) << "the right press placed FROM";
+    ASSERT_EQ(to, sampleUnder(330)) << "the drag moved TO";
+    ASSERT_EQ(cursor, sampleUnder(250));
     ASSERT_LT(cursor, 300);
     ASSERT_GE(to, 300);
     ASSERT_EQ(LabelOf("ID_SPANTO"), MicrosecondsText(to, 150, 2));
