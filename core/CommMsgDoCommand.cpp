@@ -9,6 +9,8 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kCheckAttempts = 10;
 constexpr unsigned kTriggeredWaits = 1000;
 constexpr unsigned kFreeRunningWaits = 100;
@@ -18,6 +20,11 @@ constexpr int kBetweenBlocksMs = 2;
 constexpr int kBeforeCaptureMs = 10;
 constexpr int kShownReplyBytes = 34; // of a data reply in the log
 constexpr int kPercent = 100;
+// A data request still unanswered this many data waits after it was sent is
+// taken for lost on the line. A device that is merely slow has answered long
+// before: the program asks again after each wait, so four waits cover a reply
+// held up behind three repeats.
+constexpr int kOwedForDataWaits = 4;
 
 constexpr unsigned char kCheckAnswer = 0x21;
 constexpr unsigned char kCaptureReply = 0x23;
@@ -94,6 +101,19 @@ int PollsAt(const ReplyWait& wait, int baudRate)
     return CommMsgDoCommand::ReplyPolls(wait.polls, wait.longestReply, baudRate);
 }
 
+// The longest time a wait of maxPolls lasts.
+Clock::duration WaitTime(int maxPolls)
+{
+    return std::chrono::milliseconds((maxPolls + 1) * CommMsgDoCommand::kPollMs);
+}
+
+// The maxPolls of a wait that lasts at most `time`, and at least one poll.
+int PollsWithin(Clock::duration time)
+{
+    const auto polls = std::chrono::ceil<std::chrono::milliseconds>(time).count() / CommMsgDoCommand::kPollMs;
+    return std::max(static_cast<int>(polls) - 1, 0);
+}
+
 const wchar_t* DeviceErrorText(unsigned char error)
 {
     static const wchar_t* const kTexts[] = {
@@ -145,15 +165,9 @@ wxThread::ExitCode CommMsgDoCommand::Entry()
 
 int CommMsgDoCommand::WaitReply(std::uint32_t& length, int maxPolls)
 {
-    int polls = 0;
-    return ContinueWait(length, maxPolls, polls);
-}
-
-int CommMsgDoCommand::ContinueWait(std::uint32_t& length, int maxPolls, int& polls)
-{
     unsigned char* reply = port->rxBuf;
     std::memset(reply, 0, CommMsg::kRxBufSize);
-    for (;;) {
+    for (int polls = 0;;) {
         unsigned taken = 0;
         if (port->ReadFrame(reply, CommMsg::kRxBufSize, taken)) {
             length = taken;
@@ -163,28 +177,6 @@ int CommMsgDoCommand::ContinueWait(std::uint32_t& length, int maxPolls, int& pol
         length = 0;
         if (stopRequested || ++polls > maxPolls)
             return 0;
-    }
-}
-
-void CommMsgDoCommand::DropOwedReplies(int owed, int maxPolls)
-{
-    for (; owed > 0; --owed) {
-        if (!DropNextDataReply(maxPolls))
-            return;
-    }
-}
-
-bool CommMsgDoCommand::DropNextDataReply(int maxPolls)
-{
-    int polls = 0;
-    std::uint32_t length = 0;
-    for (;;) {
-        const int code = ContinueWait(length, maxPolls, polls);
-        if (code == 0)
-            return false;
-        LogDataReply(length, true);
-        if (code == kDataReply)
-            return true;
     }
 }
 
@@ -322,11 +314,12 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     const std::uint32_t end = std::min(total, size);
     int block = 0;
     int failures = 0;
-    // Requests for this block that no data reply has answered yet. Each request
-    // gets one reply at most and all of a block's requests ask for the same
-    // bytes, so once the replies still owed for the block before are dropped,
-    // any data reply is this block's, whichever of its requests it answers.
-    int owed = 0;
+    // The device answers one request at a time, so its data replies come in the
+    // order of the requests, one at most for each. A block is asked for only
+    // once nothing is owed for the blocks before it; as all of its requests ask
+    // for the same bytes, any data reply is then this block's, whichever of its
+    // requests it answers.
+    OwedReplies owed;
     std::uint32_t position = 0;
     bool ok = false;
     Log(dialog, L"データ転送開始\n");
@@ -334,13 +327,12 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     while (position < end) {
         if (block != 0)
             wxThread::Sleep(kBetweenBlocksMs);
-        RequestBlock(position, block, blocks);
-        ++owed;
+        RequestBlock(position, block, blocks, owed);
         std::uint32_t length = 0;
         const int code = WaitReply(length, dataPolls);
         LogDataReply(length, false);
         if (code == kDataReply)
-            --owed;
+            owed.pop_front();
         // A reply short of the bytes this block still needs is a failed reply,
         // as one that did not come.
         const std::uint32_t needed = std::min<std::uint32_t>(kBlockSize, end - position);
@@ -351,10 +343,8 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
             failures = 0;
             ++block;
             ok = true;
-            // A reply still owed for this block must not be taken for the next one.
             if (position < end)
-                DropOwedReplies(owed, dataPolls);
-            owed = 0;
+                SettleOwedReplies(owed, dataPolls);
             continue;
         }
         ++failures;
@@ -369,18 +359,53 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     return ok;
 }
 
-void CommMsgDoCommand::RequestBlock(std::uint32_t position, int block, int blocks)
+void CommMsgDoCommand::RequestBlock(std::uint32_t position, int block, int blocks, OwedReplies& owed)
 {
-    // The driver's queue is left alone: clearing it could cut a reply on its
-    // way in, and the receive thread would then make up the rest of that frame
-    // from the bytes of the next reply.
-    port->DropFrames();
+    DropQueuedFrames(owed);
     port->MakeDataRequestPacket(static_cast<int>(position), kBlockSize);
+    owed.push_back(Clock::now());
     port->SendPacket();
     Log(dialog, wxString::Format(L"データ送信要求:長さ=%d  開始アドレス:%04X データ長:%04X ブロック番号=%d  ",
                                  port->txLen, position, kBlockSize, block) +
                     HexBytes(port->txBuf, static_cast<std::uint32_t>(port->txLen)) + L"\n");
     Progress(dialog, kPercent, block * 50 / blocks + 50);
+}
+
+// The driver's queue is left alone: clearing it could cut a reply on its way
+// in, and the receive thread would then make up the rest of that frame from
+// the bytes of the next reply.
+void CommMsgDoCommand::DropQueuedFrames(OwedReplies& owed)
+{
+    unsigned length = 0;
+    while (port->ReadFrame(port->rxBuf, CommMsg::kRxBufSize, length)) {
+        if (port->rxBuf[0] != kDataReply)
+            continue;
+        LogDataReply(length, true);
+        if (!owed.empty())
+            owed.pop_front();
+    }
+}
+
+// Waiting only as long as the oldest request may still be answered keeps a
+// reply that comes after several repeats from being taken for the next block,
+// while a request lost on the line costs that time once, not every block after.
+void CommMsgDoCommand::SettleOwedReplies(OwedReplies& owed, int dataPolls)
+{
+    const Clock::duration owedFor = kOwedForDataWaits * WaitTime(dataPolls);
+    while (!owed.empty() && !stopRequested) {
+        const Clock::duration left = owed.front() + owedFor - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            owed.pop_front();
+            continue;
+        }
+        std::uint32_t length = 0;
+        const int code = WaitReply(length, PollsWithin(left));
+        if (code == 0)
+            continue;
+        LogDataReply(length, true);
+        if (code == kDataReply)
+            owed.pop_front();
+    }
 }
 
 void CommMsgDoCommand::LogDataReply(std::uint32_t length, bool dropped)

@@ -7,7 +7,9 @@
 #include <wx/thread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 
 class CommMsg;
 class CommandDialog;
@@ -79,17 +81,19 @@ protected:
     ExitCode Entry() override;
 
 private:
-    // WaitReply that goes on with a wait of which `polls` have passed.
-    int ContinueWait(std::uint32_t& length, int maxPolls, int& polls);
-    // Drops the queued frames, then sends and logs the request for the block at `position`.
-    void RequestBlock(std::uint32_t position, int block, int blocks);
-    // Waits for `owed` data replies, up to maxPolls for each, and logs and drops
-    // them. The first wait that runs out ends it, so that requests the device
-    // never answered cost one wait, not one each.
-    void DropOwedReplies(int owed, int maxPolls);
-    // Logs and drops frames until a data reply has been dropped (true) or a
-    // wait of maxPolls has run out (false).
-    bool DropNextDataReply(int maxPolls);
+    // When each request for the block being fetched was sent, oldest first,
+    // for those that no data reply has answered yet.
+    using OwedReplies = std::deque<std::chrono::steady_clock::time_point>;
+
+    // Drops the queued frames, then sends and logs the request for the block
+    // at `position`, which is then owed a reply.
+    void RequestBlock(std::uint32_t position, int block, int blocks, OwedReplies& owed);
+    // Drops every queued frame; a data reply among them is logged as dropped
+    // and answers the oldest request still owed.
+    void DropQueuedFrames(OwedReplies& owed);
+    // Logs and drops frames until every owed request has had its reply or has
+    // been owed for so long that it is taken for lost.
+    void SettleOwedReplies(OwedReplies& owed, int dataPolls);
     // Logs the data reply in rxBuf, marked when it is dropped.
     void LogDataReply(std::uint32_t length, bool dropped);
     void Post(CommandDialog* to, const CommandReport& report);

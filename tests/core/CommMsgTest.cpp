@@ -168,7 +168,7 @@ TEST_F(CommMsgTest, DeviceRefusesMalformedCommands)
 
 TEST_F(CommMsgTest, UnansweredBlockIsServedOnALaterRequest)
 {
-    sim.Configure([](SimDevice::Behaviour& b) { b.unansweredBlocks[1] = 2; });
+    sim.Configure([](SimDevice::Behaviour& b) { b.requestHolds[1] = {SimDevice::kIgnored, SimDevice::kIgnored}; });
     for (int attempt = 0; attempt < 2; ++attempt)
         EXPECT_TRUE(SendBuilt(port.MakeDataRequestPacket(1024, 1024), kSilencePolls).empty()) << attempt;
     EXPECT_EQ(SendBuilt(port.MakeDataRequestPacket(1024, 1024)).at(0), 0x27);

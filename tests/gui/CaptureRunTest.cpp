@@ -363,7 +363,7 @@ TEST_F(CaptureRunTest, BlockThatFailsTwiceIsAskedAgainAndStored)
 {
     sim.Configure([](SimDevice::Behaviour& b) {
         b.sampleBytes = 3072;
-        b.unansweredBlocks = {{1, 2}};
+        b.requestHolds = {{1, {SimDevice::kIgnored, SimDevice::kIgnored}}};
     });
     Run("ID_BUTTON_CAPTURE");
     EXPECT_EQ(RequestedAddresses(sim), (std::vector<unsigned>{0, 1024, 1024, 1024, 2048}));
@@ -436,7 +436,7 @@ TEST_F(CaptureRunTest, LateShortAndUnechoedRepliesLeaveExactlyTheDevicesBytes)
             b.sampleBytes = c.total;
             b.dataReplyHead = c.replyHead;
             if (c.late)
-                b.lateBlocks = {{0, kLateMs}};
+                b.requestHolds = {{0, {kLateMs}}};
             else
                 b.shortBlocks = {{0, 100}};
         });
@@ -454,6 +454,134 @@ TEST_F(CaptureRunTest, LateShortAndUnechoedRepliesLeaveExactlyTheDevicesBytes)
         ExpectIdle();
     }
 }
+
+// Replies held back past the program's waits, or never sent, by a device that
+// answers one request at a time. Times are in data waits at the rate of the
+// test: about 510 ms at 230400 baud, 1050 ms at 19200 (the wait grows there by
+// the line time of a whole reply).
+struct RateCase {
+    const char* name;
+    int baudItem;
+    int baud;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeldRepliesTest : public CaptureRunTest, public testing::WithParamInterface<RateCase> {
+protected:
+    static constexpr unsigned kBlocks = 4;
+    static constexpr unsigned kTotal = kBlocks * 1024;
+    static constexpr int kReplyBytes = 1032;
+
+    void SetUp() override
+    {
+        CaptureRunTest::SetUp();
+        Select(Find<wxChoice>("ID_CHOICE_BAUDRATE"), GetParam().baudItem);
+    }
+
+    double DataWaitMs() const
+    {
+        return (CommMsgDoCommand::ReplyPolls(50, kReplyBytes, GetParam().baud) + 1) * CommMsgDoCommand::kPollMs;
+    }
+    double ReplyLineMs() const { return kReplyBytes * 10 * 1000.0 / GetParam().baud; }
+
+    // Runs a capture of kTotal samples with these holds (block -> ms for each
+    // request, or SimDevice::kIgnored) and returns its time in ms. Whatever
+    // the order in which replies and waits meet, the setting must hold exactly
+    // the device's bytes, and every data reply the device sent must be logged
+    // once: stored, or dropped with its mark.
+    long Capture(const std::map<int, std::vector<int>>& holds)
+    {
+        sim.Configure([&](SimDevice::Behaviour& b) {
+            b.sampleBytes = kTotal;
+            b.requestHolds = holds;
+        });
+        Setting(0).SetData(nullptr, 0);
+        firstRequest = RequestedAddresses(sim).size();
+        const int servedBefore = sim.DataBlocksServed();
+        wxStopWatch watch;
+        Run("ID_BUTTON_CAPTURE");
+        const long elapsed = watch.Time();
+        transferLog = Log().Mid(Log().rfind(L"データ転送開始"));
+        EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(kTotal, 0, 0));
+        EXPECT_EQ(Count(transferLog, wxString::Format(L":長さ=%d 　", kReplyBytes)),
+                  sim.DataBlocksServed() - servedBefore)
+            << transferLog;
+        EXPECT_TRUE(transferLog.EndsWith(kCaptured + kClosed)) << transferLog;
+        ExpectIdle();
+        return elapsed;
+    }
+
+    // How often the last capture asked for each block; blocks are asked for in order.
+    std::vector<int> Requests() const
+    {
+        const std::vector<unsigned> addresses = RequestedAddresses(sim, firstRequest);
+        EXPECT_TRUE(std::is_sorted(addresses.begin(), addresses.end()));
+        std::vector<int> requests(kBlocks, 0);
+        for (unsigned address : addresses)
+            ++requests.at(address / 1024);
+        return requests;
+    }
+
+    size_t firstRequest = 0;
+    wxString transferLog;
+};
+
+// The device's replies to block 1 come late, each by the given number of data
+// waits after its own request, or never. A reply is still awaited four data
+// waits after its request, so none of these is stored as block 2 or 3; a
+// request never answered costs that once, and no later block pays for it.
+TEST_P(HeldRepliesTest, RepliesLateByUpToFourWaitsAreNeverStoredAsAnotherBlock)
+{
+    constexpr double kNever = -1;
+    const struct {
+        const char* name;
+        std::vector<double> holds;
+        int requests;
+    } cases[] = {
+        {"two late, the second more than a wait after the first", {1.2, 2.5}, 2},
+        {"the repeat's reply three waits late", {1.2, 3.0}, 2},
+        {"the repeat never answered", {1.2, kNever}, 2},
+        {"four requests never answered", {kNever, kNever, kNever, kNever}, 5},
+    };
+    const long usual = Capture({});
+    EXPECT_EQ(Requests(), std::vector<int>(kBlocks, 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> holds;
+        for (double waits : c.holds)
+            holds.push_back(waits == kNever ? SimDevice::kIgnored : static_cast<int>(waits * DataWaitMs()));
+        const long elapsed = Capture({{1, holds}});
+        EXPECT_EQ(Requests(), (std::vector<int>{1, c.requests, 1, 1})) << "no other block is asked for again";
+        // The last request is given up on four waits after it was sent; one
+        // more wait is room for a busy machine.
+        EXPECT_LE(elapsed - usual, (c.requests - 1 + 4 + 1) * DataWaitMs()) << transferLog;
+    }
+}
+
+// A block's first reply completes close to the end of the program's wait for
+// it: just before (taken), in the last poll (found by the purge before the
+// repeat), or after the repeat went out. The holds of blocks 0 to 2 step by
+// 4 ms across that moment, so that some block meets the purge at any machine
+// speed. Each costs one repeat at most, and a reply the purge finds is logged
+// and answers its request rather than being awaited.
+TEST_P(HeldRepliesTest, ReplyCompletingAsItsWaitEndsCostsOneRepeatAtMost)
+{
+    const int nominal = static_cast<int>(DataWaitMs() - ReplyLineMs());
+    for (int first = -8; first <= 28; first += 12) {
+        SCOPED_TRACE(testing::Message() << "from " << first << " ms");
+        Capture({{0, {nominal + first}}, {1, {nominal + first + 4}}, {2, {nominal + first + 8}}});
+        for (int requests : Requests())
+            EXPECT_LE(requests, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureRunTest, HeldRepliesTest,
+                         testing::Values(RateCase{"At230400", 7, 230400}, RateCase{"At19200", 3, 19200}),
+                         [](const testing::TestParamInfo<RateCase>& info) { return info.param.name; });
 
 TEST_F(CaptureRunTest, DeviceErrorOnTheCaptureStartIsShownInItsWords)
 {
@@ -491,7 +619,7 @@ TEST_F(CaptureRunTest, StopDuringTheCompletionWaitEndsWithASilentCheck)
 // give up at once, so the block fails its five tries in quick succession.
 TEST_F(CaptureRunTest, StopDuringTheTransferFailsTheBlock)
 {
-    sim.Configure([](SimDevice::Behaviour& b) { b.unansweredBlocks = {{0, 1000}}; });
+    sim.Configure([](SimDevice::Behaviour& b) { b.requestHolds = {{0, std::vector<int>(1000, SimDevice::kIgnored)}}; });
     Press("ID_BUTTON_CAPTURE");
     ASSERT_TRUE(PumpUntil([this] { return Log().Contains(kDataRequest); })) << Log();
     Press("ID_STOPBUTTON");

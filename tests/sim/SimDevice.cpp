@@ -246,8 +246,9 @@ void SimDevice::Serve()
         SendOutbox();
         if (capture.running && !capture.ended && Clock::now() >= capture.endAt && !Current().neverEnd)
             ReportCaptureEnd();
+        SendDueReplies();
         pollfd line = {master, POLLIN, 0};
-        poll(&line, 1, kServePollMs);
+        poll(&line, 1, MsToNextReply());
         ReadCommands(partial, lastByte);
     }
 }
@@ -307,13 +308,13 @@ bool SimDevice::AnswerReplaced(unsigned char code)
         replacement = found->second;
         behaviour.replaceNextReply.erase(found);
     }
-    Send(replacement);
+    Reply(replacement);
     return true;
 }
 
 void SimDevice::AnswerCheck(const Bytes&)
 {
-    Send(Frame(kCheck + 1, {kRequestMarker}));
+    Reply(Frame(kCheck + 1, {kRequestMarker}));
 }
 
 void SimDevice::AnswerCaptureStart(const Bytes& command)
@@ -332,7 +333,7 @@ void SimDevice::AnswerCaptureStart(const Bytes& command)
     capture.bytes = std::min(now.sampleBytes, 0xFFFFu);
     Bytes payload{kAccepted};
     PutBig(payload, capture.bytes, 2);
-    Send(Frame(kCaptureStart + 1, payload));
+    Reply(Frame(kCaptureStart + 1, payload));
 }
 
 void SimDevice::AnswerConditionQuery(const Bytes&)
@@ -342,27 +343,24 @@ void SimDevice::AnswerConditionQuery(const Bytes&)
     payload.push_back(capture.mask);
     payload.push_back(capture.pattern);
     PutBig(payload, capture.bytes, 2); // bytes 10 and 11 of the frame
-    Send(Frame(kConditionQuery + 1, payload));
+    Reply(Frame(kConditionQuery + 1, payload));
 }
 
 void SimDevice::AnswerDataRequest(const Bytes& command)
 {
     const unsigned address = Big16(command, 4);
     const unsigned asked = Big16(command, 6);
+    const int block = static_cast<int>(address / kBlockSize);
     {
         std::unique_lock<std::mutex> guard(stateLock);
         if (blocksServed == behaviour.hangUpAfterBlocks) {
             guard.unlock();
             return CloseLine();
         }
-        auto unanswered = behaviour.unansweredBlocks.find(static_cast<int>(address / kBlockSize));
-        if (unanswered != behaviour.unansweredBlocks.end() && unanswered->second > 0) {
-            --unanswered->second;
-            return;
-        }
     }
-    const int block = static_cast<int>(address / kBlockSize);
-    StayBusy(TakeOnce(&Behaviour::lateBlocks, block, 0));
+    const int hold = TakeHold(block);
+    if (hold == kIgnored)
+        return;
     const auto samples = static_cast<unsigned>(TakeOnce(&Behaviour::shortBlocks, block, static_cast<int>(asked)));
     const unsigned end = std::min({capture.bytes, address + asked, address + samples});
     // Unless told otherwise the reply echoes the request's payload, so bytes
@@ -372,14 +370,25 @@ void SimDevice::AnswerDataRequest(const Bytes& command)
     Bytes payload = head.empty() ? Bytes(command.begin() + 3, command.end()) : head;
     for (unsigned i = address; i < end; ++i)
         payload.push_back(Signal(capture.trigger + i));
-    Send(Frame(kDataRequest + 1, payload));
+    Reply(Frame(kDataRequest + 1, payload), hold);
     std::lock_guard<std::mutex> guard(stateLock);
     ++blocksServed;
 }
 
 void SimDevice::SendError(unsigned char code, unsigned char error)
 {
-    Send(Frame(kDeviceError, {code, error}));
+    Reply(Frame(kDeviceError, {code, error}));
+}
+
+int SimDevice::TakeHold(int block)
+{
+    std::lock_guard<std::mutex> guard(stateLock);
+    const auto found = behaviour.requestHolds.find(block);
+    if (found == behaviour.requestHolds.end() || found->second.empty())
+        return 0;
+    const int hold = found->second.front();
+    found->second.erase(found->second.begin());
+    return hold;
 }
 
 int SimDevice::TakeOnce(std::map<int, int> Behaviour::*rule, int block, int otherwise)
@@ -394,18 +403,34 @@ int SimDevice::TakeOnce(std::map<int, int> Behaviour::*rule, int block, int othe
     return value;
 }
 
-// Busy as a device is: nothing else is read or answered meanwhile.
-void SimDevice::StayBusy(int ms)
-{
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-    while (!stopping && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kServePollMs));
-}
-
 void SimDevice::ReportCaptureEnd()
 {
     capture.ended = true;
-    Send(Frame(kCaptureStart + 1, {kEnded}));
+    Reply(Frame(kCaptureStart + 1, {kEnded}));
+}
+
+void SimDevice::Reply(const Bytes& bytes, int holdMs)
+{
+    Clock::time_point due = Clock::now() + std::chrono::milliseconds(holdMs);
+    if (!replies.empty())
+        due = std::max(due, replies.back().due);
+    replies.push_back({due, bytes});
+}
+
+void SimDevice::SendDueReplies()
+{
+    while (!replies.empty() && replies.front().due <= Clock::now() && master >= 0) {
+        Send(replies.front().bytes);
+        replies.pop_front();
+    }
+}
+
+int SimDevice::MsToNextReply() const
+{
+    if (replies.empty())
+        return kServePollMs;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(replies.front().due - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, kServePollMs));
 }
 
 void SimDevice::SendOutbox()

@@ -22,6 +22,8 @@
 class SimDevice {
 public:
     using Bytes = std::vector<unsigned char>;
+    // A hold that leaves its request unanswered.
+    static constexpr int kIgnored = -1;
 
     struct Behaviour {
         bool paced = true;           // sends at the baud rate the program set on the line
@@ -37,11 +39,12 @@ public:
         // Bytes 3-7 of every data reply, which the protocol leaves to the device;
         // empty: the request's own payload, echoed.
         Bytes dataReplyHead;
-        // Data block number (address / 1024) -> requests for it left unanswered.
-        std::map<int, int> unansweredBlocks;
-        // Data block number -> ms the device stays busy before its next answer to
-        // a request for it (once); requests that come meanwhile wait their turn.
-        std::map<int, int> lateBlocks;
+        // Data block number (address / 1024) -> for its next requests in turn,
+        // how many ms each one's reply is held after the request came, or
+        // kIgnored. Replies keep the order of their requests, as the device
+        // answers one request at a time: a reply due while an earlier one is
+        // held goes out right after it.
+        std::map<int, std::vector<int>> requestHolds;
         // Data block number -> samples of the next answer to a request for it
         // (once), when fewer than the block holds.
         std::map<int, int> shortBlocks;
@@ -110,11 +113,17 @@ private:
     void AnswerConditionQuery(const Bytes& command);
     void AnswerDataRequest(const Bytes& command);
     void SendError(unsigned char code, unsigned char error);
+    // The hold of the next request for `block`, taken out of requestHolds; 0 when it has none.
+    int TakeHold(int block);
     // The value for `block` in one of the behaviour's once-only maps, taken out
     // of it; `otherwise` when it has none.
     int TakeOnce(std::map<int, int> Behaviour::*rule, int block, int otherwise);
-    void StayBusy(int ms);
     void ReportCaptureEnd();
+    // Queues a reply to go out `holdMs` from now, but never before one queued earlier.
+    void Reply(const Bytes& bytes, int holdMs = 0);
+    void SendDueReplies();
+    // How long the serving loop may wait for a command before a reply is due.
+    int MsToNextReply() const;
     void SendOutbox();
     void Send(const Bytes& bytes);
     bool WriteAll(const unsigned char* bytes, std::size_t count);
@@ -126,6 +135,11 @@ private:
     int master = -1;
     int slaveHold = -1; // keeps the line alive while the program has it closed
     Capture capture;
+    struct HeldReply {
+        std::chrono::steady_clock::time_point due;
+        Bytes bytes;
+    };
+    std::deque<HeldReply> replies; // the serving thread's own
 
     mutable std::mutex stateLock;
     mutable std::condition_variable stateChanged;
