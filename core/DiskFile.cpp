@@ -144,14 +144,55 @@ bool Exists(const wxString& path)
     return lstat(path.fn_str(), &status) == 0;
 }
 
+// "<base>", then "<base>2", "<base>3" and so on.
+constexpr int kMaxNumber = 9999;
+
+wxString NumberedName(const wxString& base, int number)
+{
+    return number == 1 ? base : wxString::Format("%s%d", base, number);
+}
+
+// Goes through the numbered names of `base` until `take` finds one free:
+// `take` returns 0 when it has taken the name, EEXIST when the name is
+// someone's already, or another error, which ends the search. Finding a name
+// free and taking it are one step, so that nobody can take it in between.
+// EEXIST when every name is taken.
+template <typename Take>
+int TakeFreeName(const wxString& base, wxString& name, Take take)
+{
+    for (int number = 1; number <= kMaxNumber; ++number) {
+        name = NumberedName(base, number);
+        const int error = take(name);
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
+// A new file of our own beside `file`, so that the rename stays on one file
+// system. It is always created, never opened through a name that something
+// else holds already (a link planted there would lead the content elsewhere):
+// a taken name gives way to the next. -1 with errno set when none can be
+// made; `name` is the name tried last.
+int CreateTemporary(const wxString& file, wxString& name)
+{
+    int descriptor = -1;
+    const wxString base = wxString::Format("%s.%lu.tmp", file, wxGetProcessId());
+    const int error = TakeFreeName(base, name, [&](const wxString& candidate) {
+        descriptor = open(candidate.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return descriptor < 0 ? errno : 0;
+    });
+    errno = error;
+    return descriptor;
+}
+
 // A copy kept earlier may hold what its run could not read, so none is ever
 // overwritten: the first free one of "<file>.bak", "<file>.bak2", "<file>.bak3"
 // and so on; empty when all are taken.
 wxString FreeBackupName(const wxString& file)
 {
-    constexpr int kMaxBackups = 9999;
-    for (int number = 1; number <= kMaxBackups; ++number) {
-        const wxString name = number == 1 ? file + ".bak" : wxString::Format("%s.bak%d", file, number);
+    for (int number = 1; number <= kMaxNumber; ++number) {
+        const wxString name = NumberedName(file + ".bak", number);
         if (!Exists(name))
             return name;
     }
@@ -161,14 +202,15 @@ wxString FreeBackupName(const wxString& file)
 
 bool ReplaceThroughTemporary(const wxString& file, const std::string& bytes, bool keepOld)
 {
-    // Beside the old file, so that the rename stays on one file system.
-    const wxString temporary = wxString::Format("%s.%lu.tmp", file, wxGetProcessId());
     const wxString backup = keepOld ? FreeBackupName(file) : wxString();
     if (keepOld && backup.empty())
         return false;
-    wxFile out;
-    if (!out.Create(temporary, true, wxS_DEFAULT))
+    wxString temporary;
+    wxFile out(CreateTemporary(file, temporary));
+    if (!out.IsOpened()) {
+        wxLogSysError(_("can't create file '%s'"), temporary);
         return false;
+    }
     CopyPermissions(file, out.fd());
     if (!WriteAndFlush(out, bytes) || (keepOld && !Rename(file, backup))) {
         wxRemoveFile(temporary);

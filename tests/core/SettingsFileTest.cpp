@@ -7,16 +7,25 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <poll.h>
+#include <regex>
 #include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -456,6 +465,16 @@ protected:
         return names;
     }
 
+    // What `run` saves over a file holding `old`, made here beforehand.
+    static std::string SavedBy(const std::function<void()>& run, const std::string& old)
+    {
+        WriteFileBytes(kIni, old);
+        run();
+        const std::string saved = ReadFileBytes(kIni);
+        std::remove(kIni);
+        return saved;
+    }
+
     static ino_t Inode(const char* file)
     {
         struct stat status {};
@@ -567,29 +586,104 @@ TEST_F(SettingsSaveTest, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
     chmod(".", 0755);
 }
 
-// A run as the program makes it, in a child process, so that a run that blocks
-// cannot block the tests: false when it has not ended by itself within a few
-// seconds. `errors` gets the number of errors that the run reported.
-bool RunEndsAtOnce(void (*run)(), size_t& errors)
+// What a run in a child process reported, and whether it ended by itself.
+struct ChildRun {
+    bool ended = false;
+    std::vector<std::string> errors;
+};
+
+// Reads what a child has reported so far without waiting for more.
+void TakeReport(int report, std::string& text)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        LogCapture childLog;
-        run();
-        _exit(static_cast<int>(std::min<size_t>(childLog.Errors().size(), 100)));
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(report, chunk, sizeof chunk)) > 0)
+        text.append(chunk, got);
+}
+
+std::vector<std::string> ReportLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// Runs each of `runs` as the program would, in a child process of its own, all
+// let go at one moment, so that a run that blocks cannot block the tests: one
+// that has not ended by itself within `seconds` is killed. Gives the errors that
+// each run reported.
+std::vector<ChildRun> RunInChildren(const std::vector<std::function<void()>>& runs, unsigned seconds)
+{
+    int go[2];
+    if (pipe(go) != 0)
+        return std::vector<ChildRun>(runs.size());
+    std::vector<pid_t> children;
+    std::vector<int> reports;
+    for (const std::function<void()>& run : runs) {
+        int report[2];
+        if (pipe(report) != 0)
+            break;
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(seconds + 5); // ends even when nobody is left to kill it
+            close(go[1]);
+            char none;
+            while (read(go[0], &none, 1) < 0 && errno == EINTR) {
+            }
+            std::string text;
+            {
+                LogCapture log;
+                run();
+                for (const wxString& error : log.Errors())
+                    text += error.ToStdString() + "\n";
+            }
+            for (size_t sent = 0; sent < text.size();) {
+                const ssize_t wrote = write(report[1], text.data() + sent, text.size() - sent);
+                if (wrote <= 0)
+                    break;
+                sent += wrote;
+            }
+            _exit(0);
+        }
+        close(report[1]);
+        fcntl(report[0], F_SETFL, O_NONBLOCK);
+        children.push_back(child);
+        reports.push_back(report[0]);
     }
-    constexpr int kPolls = 500; // 5 s
-    for (int poll = 0; poll < kPolls; ++poll) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) {
-            errors = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-            return WIFEXITED(status);
+    close(go[0]);
+    close(go[1]); // lets them all go
+
+    std::vector<ChildRun> results(runs.size());
+    std::vector<std::string> texts(children.size());
+    std::vector<bool> waiting(children.size(), true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::count(waiting.begin(), waiting.end(), true) > 0 && std::chrono::steady_clock::now() < deadline) {
+        for (size_t i = 0; i < children.size(); ++i) {
+            TakeReport(reports[i], texts[i]);
+            int status = 0;
+            if (waiting[i] && waitpid(children[i], &status, WNOHANG) == children[i]) {
+                waiting[i] = false;
+                results[i].ended = WIFEXITED(status);
+            }
         }
         usleep(10000);
     }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return false;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (waiting[i]) {
+            kill(children[i], SIGKILL);
+            waitpid(children[i], nullptr, 0);
+        }
+        TakeReport(reports[i], texts[i]);
+        close(reports[i]);
+        results[i].errors = ReportLines(texts[i]);
+    }
+    return results;
+}
+
+ChildRun RunInChild(const std::function<void()>& run, unsigned seconds = 10)
+{
+    return RunInChildren({run}, seconds)[0];
 }
 
 // A link to something that is not a regular file: that thing is never
@@ -629,9 +723,9 @@ TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
         struct stat before {};
         stat(node.c_str(), &before);
 
-        size_t errors = 0;
-        ASSERT_TRUE(RunEndsAtOnce(RunWithNewName, errors));
-        EXPECT_EQ(errors, c.saved ? 0u : 1u);
+        const ChildRun run = RunInChild(RunWithNewName);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.errors.size(), c.saved ? 0u : 1u);
         EXPECT_TRUE(fs::is_symlink(kIni));
         struct stat after {};
         stat(node.c_str(), &after);
@@ -702,6 +796,55 @@ TEST_F(SettingsSaveTest, LoadReportsWhatCannotBeReadNamingTheFileAndTheSaveDoesN
             EXPECT_TRUE(report.Contains("'Tavrolin.ini'")) << report;
         model.reset(); // the save
         EXPECT_EQ(reports.Errors().size() + reports.Warnings().size(), atLoad.size());
+    }
+}
+
+// Someone else's name where the temporary file would go (the process id is no
+// secret): a link planted there is not written through, a file found there is
+// not replaced, and the settings reach "Tavrolin.ini" as a regular file.
+TEST_F(SettingsSaveTest, NameOfTheTemporaryFileTakenBeforehandIsLeftAsItIs)
+{
+    namespace fs = std::filesystem;
+    const std::string temporary = std::string(kIni) + "." + std::to_string(getpid()) + ".tmp";
+    const std::string victim = "elsewhere/victim.ini";
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& at, const std::string& victim);
+    };
+    const Case cases[] = {
+        {"link to a file in another folder",
+         [](const std::string& at, const std::string& victim) {
+             WriteFileBytes(victim, "victim");
+             fs::create_symlink(victim, at);
+         }},
+        {"link to a file not there yet", [](const std::string& at, const std::string& victim) { fs::create_symlink(victim, at); }},
+        {"someone's file", [](const std::string& at, const std::string&) { WriteFileBytes(at, "someone's"); }},
+    };
+    // Every name but ours with what it holds or where it leads.
+    const auto othersFiles = [] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator("."))
+            files[entry.path().string()] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                : entry.is_regular_file()                     ? ReadFileBytes(entry.path().string())
+                                                              : "folder";
+        files.erase(std::string("./") + kIni);
+        return files;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(kIni, old);
+        fs::create_directory("elsewhere");
+        c.plant(temporary, victim);
+        const std::map<std::string, std::string> before = othersFiles();
+
+        RunWithNewName();
+        EXPECT_EQ(othersFiles(), before);
+        EXPECT_EQ(fs::symlink_status(kIni).type(), fs::file_type::regular);
+        EXPECT_TRUE(SavedNew(kIni));
+        EXPECT_TRUE(log.Errors().empty());
+        fs::remove(kIni);
+        fs::remove(temporary);
+        fs::remove_all("elsewhere");
     }
 }
 
