@@ -8,6 +8,7 @@
 #include <wx/wfstream.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -138,12 +139,6 @@ bool RewriteInPlace(const wxString& file, const std::string& bytes)
     return out.Open(file, wxFile::write) && WriteAndFlush(out, bytes);
 }
 
-bool Exists(const wxString& path)
-{
-    struct stat status;
-    return lstat(path.fn_str(), &status) == 0;
-}
-
 // "<base>", then "<base>2", "<base>3" and so on.
 constexpr int kMaxNumber = 9999;
 
@@ -186,25 +181,43 @@ int CreateTemporary(const wxString& file, wxString& name)
     return descriptor;
 }
 
-// A copy kept earlier may hold what its run could not read, so none is ever
-// overwritten: the first free one of "<file>.bak", "<file>.bak2", "<file>.bak3"
-// and so on; empty when all are taken.
-wxString FreeBackupName(const wxString& file)
+// Moves `from` to `to` unless something is at `to` already: 0 when moved,
+// else the error (EEXIST when `to` is taken). Where the file system knows no
+// such rename, a hard link takes the new name, which fails just as well when
+// the name is taken, before the old name goes.
+int MoveWithoutReplacing(const wxString& from, const wxString& to)
 {
-    for (int number = 1; number <= kMaxNumber; ++number) {
-        const wxString name = NumberedName(file + ".bak", number);
-        if (!Exists(name))
-            return name;
-    }
-    wxLogError("'%s' is not replaced: every name for a copy of it is taken.", file);
-    return wxString();
+    if (renameat2(AT_FDCWD, from.fn_str(), AT_FDCWD, to.fn_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (link(from.fn_str(), to.fn_str()) != 0)
+        return errno;
+    if (unlink(from.fn_str()) == 0)
+        return 0;
+    const int error = errno;
+    unlink(to.fn_str());
+    return error;
+}
+
+// A copy kept earlier may hold what its run could not read, so none is ever
+// overwritten: the old file moves to the first of "<file>.bak", "<file>.bak2",
+// "<file>.bak3" and so on that is free when it moves, also while another
+// program keeps a copy of the same file.
+bool KeepAsCopy(const wxString& file, wxString& copy)
+{
+    const int error = TakeFreeName(file + ".bak", copy, [&](const wxString& name) {
+        return MoveWithoutReplacing(file, name);
+    });
+    if (error == EEXIST)
+        wxLogError("'%s' is not replaced: every name for a copy of it is taken.", file);
+    else if (error != 0)
+        wxLogSysError(error, _("File '%s' couldn't be renamed '%s'"), file, copy);
+    return error == 0;
 }
 
 bool ReplaceThroughTemporary(const wxString& file, const std::string& bytes, bool keepOld)
 {
-    const wxString backup = keepOld ? FreeBackupName(file) : wxString();
-    if (keepOld && backup.empty())
-        return false;
     wxString temporary;
     wxFile out(CreateTemporary(file, temporary));
     if (!out.IsOpened()) {
@@ -212,13 +225,14 @@ bool ReplaceThroughTemporary(const wxString& file, const std::string& bytes, boo
         return false;
     }
     CopyPermissions(file, out.fd());
-    if (!WriteAndFlush(out, bytes) || (keepOld && !Rename(file, backup))) {
+    wxString copy;
+    if (!WriteAndFlush(out, bytes) || (keepOld && !KeepAsCopy(file, copy))) {
         wxRemoveFile(temporary);
         return false;
     }
     if (!Rename(temporary, file)) {
         if (keepOld)
-            Rename(backup, file);
+            MoveWithoutReplacing(copy, file); // unless something has taken its place meanwhile
         wxRemoveFile(temporary);
         return false;
     }

@@ -848,4 +848,32 @@ TEST_F(SettingsSaveTest, NameOfTheTemporaryFileTakenBeforehandIsLeftAsItIs)
     }
 }
 
+// Programs that exit together on a file that does not come back as read: each
+// keeps the file that it replaces, under the next number that is free when it
+// moves it there, and no copy replaces another.
+TEST_F(SettingsSaveTest, ProgramsExitingTogetherOverwriteNoKeptCopy)
+{
+    constexpr int kRounds = 10;
+    constexpr size_t kPrograms = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        for (const std::string& file : FilesIn("."))
+            std::remove(file.c_str());
+        WriteFileBytes(kIni, oldToKeep);
+        for (const ChildRun& run : RunInChildren(std::vector<std::function<void()>>(kPrograms, RunWithNewName), 30))
+            ASSERT_TRUE(run.ended);
+
+        EXPECT_TRUE(SavedNew(kIni));
+        std::set<std::string> copies = FilesIn(".");
+        copies.erase(kIni);
+        int holdingTheOriginal = 0;
+        for (size_t number = 1; number <= copies.size(); ++number) {
+            const std::string copy = std::string(kIni) + ".bak" + (number == 1 ? "" : std::to_string(number));
+            ASSERT_EQ(copies.count(copy), 1u) << "not numbered one after another: " << copy;
+            holdingTheOriginal += ReadFileBytes(copy) == oldToKeep;
+        }
+        EXPECT_EQ(holdingTheOriginal, 1);
+    }
+}
+
 } // namespace
