@@ -5,7 +5,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/utils.h>
-#include <wx/wfstream.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,17 +16,46 @@
 
 namespace {
 
-// The new file gets the permissions of the one it replaces.
-void CopyPermissions(const wxString& from, int toDescriptor)
+// The kind of file that the descriptor leads to (S_IFREG and so on); 0, no
+// kind at all, when fstat fails.
+mode_t KindOf(int descriptor)
 {
-    struct stat status;
-    if (stat(from.fn_str(), &status) == 0)
-        fchmod(toDescriptor, status.st_mode & 07777);
+    struct stat status {};
+    fstat(descriptor, &status);
+    return status.st_mode & S_IFMT;
 }
 
-bool WriteAndFlush(wxFile& file, const std::string& bytes)
+// The new file gets the permissions of the one it replaces.
+void CopyPermissions(int from, int to)
 {
-    return file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Flush() && file.Close();
+    struct stat status;
+    if (fstat(from, &status) == 0)
+        fchmod(to, status.st_mode & 07777);
+}
+
+// Writes until every byte is taken or the descriptor takes no more: the
+// number of bytes taken, errno telling why it stopped short.
+std::size_t WriteAll(int descriptor, const std::string& bytes)
+{
+    std::size_t taken = 0;
+    while (taken < bytes.size()) {
+        const ssize_t wrote = write(descriptor, bytes.data() + taken, bytes.size() - taken);
+        if (wrote > 0)
+            taken += static_cast<std::size_t>(wrote);
+        else if (wrote == 0 || errno != EINTR)
+            break;
+    }
+    return taken;
+}
+
+// Empties a regular file and writes the bytes into it, flushed to the disk,
+// so that neither the rename nor a crash can leave less than all of them.
+bool Rewrite(int file, const wxString& name, const std::string& bytes)
+{
+    const bool rewritten = ftruncate(file, 0) == 0 && WriteAll(file, bytes) == bytes.size() && fsync(file) == 0;
+    if (!rewritten)
+        wxLogSysError(_("can't write to file '%s'"), name);
+    return rewritten;
 }
 
 bool Rename(const wxString& from, const wxString& to)
@@ -77,66 +105,33 @@ wxString Named(const wxString& path, const wxString& file)
     return path == file ? "'" + file + "'" : wxString::Format("'%s', where '%s' leads,", file, path);
 }
 
-enum class FileKind { Missing, Regular, CharacterDevice, Other };
-
-// What stands at the path once every symbolic link is followed. A path that
-// cannot be looked at (a loop of links, a folder that may not be searched)
-// counts as missing: reading it finds nothing, and writing it fails with the
-// system's reason, which is reported.
-FileKind KindOf(const wxString& path)
+bool ReportLeftAlone(const wxString& path, const wxString& file)
 {
-    struct stat status;
-    if (stat(path.fn_str(), &status) != 0)
-        return FileKind::Missing;
-    if (S_ISREG(status.st_mode))
-        return FileKind::Regular;
-    return S_ISCHR(status.st_mode) ? FileKind::CharacterDevice : FileKind::Other;
+    wxLogError("%s is not a regular file and is left as it is: nothing was written to it.", Named(path, file));
+    return false;
 }
 
-// A character device such as /dev/null takes the bytes where it stands. It is
-// opened so that neither the open (a terminal waiting for its line) nor the
-// write (a device that takes nothing now) can block.
-bool WriteToDevice(const wxString& device, const std::string& bytes)
+// The system refuses to open a folder for writing, and a pipe or a socket
+// that nobody reads: they are left alone as all that is no regular file is.
+// A path that cannot be looked at (a loop of links, a folder that may not be
+// searched) and a file that the user may not write are reported with the
+// system's reason.
+bool ReportNotOpened(const wxString& path, const wxString& file, int error)
 {
-    const int descriptor = open(device.fn_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) {
-        wxLogSysError(_("can't open file '%s'"), device);
-        return false;
-    }
-    const bool written = write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (error == EISDIR || error == ENXIO)
+        return ReportLeftAlone(path, file);
+    wxLogSysError(error, _("can't open file '%s'"), file);
+    return false;
+}
+
+// A character device such as /dev/null takes the bytes where it stands,
+// without waiting for a device that takes nothing now.
+bool WriteToDevice(int device, const wxString& name, const std::string& bytes)
+{
+    const bool written = write(device, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     if (!written)
-        wxLogSysError(_("can't write to file '%s'"), device);
-    close(descriptor);
+        wxLogSysError(_("can't write to file '%s'"), name);
     return written;
-}
-
-enum class WriteWay { ThroughTemporary, InPlace, Refused };
-
-// What rewriting the file in place would do decides: it would fail on a file
-// that the user may not write, so that file is left as it is (reported as the
-// failed open would be). In a folder that takes no new file, that rewrite is
-// the only way left, unless the old file is to be kept: keeping it needs a
-// new name as well. Asked for the effective user, who would do the writing;
-// the system lets root write whatever the permission bits say.
-WriteWay ChooseWriteWay(const wxString& file, bool keepOld)
-{
-    if (faccessat(AT_FDCWD, file.fn_str(), W_OK, AT_EACCESS) != 0) {
-        const long error = errno;
-        if (error != ENOENT) {
-            wxLogSysError(error, _("can't open file '%s'"), file);
-            return WriteWay::Refused;
-        }
-    }
-    const bool folderTakesNewFile = faccessat(AT_FDCWD, FolderOf(file).fn_str(), W_OK | X_OK, AT_EACCESS) == 0;
-    return folderTakesNewFile || keepOld ? WriteWay::ThroughTemporary : WriteWay::InPlace;
-}
-
-// Flushed to the disk as the temporary file is; a failure in the middle of it
-// leaves the file cut short, which the temporary file exists to avoid.
-bool RewriteInPlace(const wxString& file, const std::string& bytes)
-{
-    wxFile out;
-    return out.Open(file, wxFile::write) && WriteAndFlush(out, bytes);
 }
 
 // "<base>", then "<base>2", "<base>3" and so on.
@@ -216,17 +211,25 @@ bool KeepAsCopy(const wxString& file, wxString& copy)
     return error == 0;
 }
 
-bool ReplaceThroughTemporary(const wxString& file, const std::string& bytes, bool keepOld)
+// Through a new file of our own, renamed over the old one (-1 where there is
+// none), so that a failure at any step keeps the old file. In a folder that
+// takes no new file, the old file is rewritten in place instead, through the
+// descriptor that was seen to lead to a regular file, unless it is to be kept:
+// keeping it needs a new name as well.
+bool ReplaceRegularFile(const wxString& file, int old, const std::string& bytes, bool keepOld)
 {
     wxString temporary;
     wxFile out(CreateTemporary(file, temporary));
     if (!out.IsOpened()) {
+        if (errno == EACCES && old >= 0 && !keepOld)
+            return Rewrite(old, file, bytes);
         wxLogSysError(_("can't create file '%s'"), temporary);
         return false;
     }
-    CopyPermissions(file, out.fd());
+    if (old >= 0)
+        CopyPermissions(old, out.fd());
     wxString copy;
-    if (!WriteAndFlush(out, bytes) || (keepOld && !KeepAsCopy(file, copy))) {
+    if (!Rewrite(out.fd(), temporary, bytes) || !out.Close() || (keepOld && !KeepAsCopy(file, copy))) {
         wxRemoveFile(temporary);
         return false;
     }
@@ -240,47 +243,71 @@ bool ReplaceThroughTemporary(const wxString& file, const std::string& bytes, boo
     return true;
 }
 
+// The whole of a regular file, when it holds no more than maxBytes.
+DiskFile::ReadResult ReadWhole(int file, const wxString& name, std::size_t maxBytes, std::string& bytes)
+{
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = read(file, chunk, sizeof chunk);
+        if (got == 0)
+            return DiskFile::ReadResult::Read;
+        if (got < 0) {
+            wxLogSysError(_("Read error on file '%s'"), name);
+            break;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        if (bytes.size() > maxBytes) {
+            wxLogError("File '%s' is too large to be read.", name);
+            break;
+        }
+    }
+    bytes.clear();
+    return DiskFile::ReadResult::Unreadable;
+}
+
 } // namespace
 
 DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, std::string& bytes)
 {
     bytes.clear();
-    // A device or a pipe holds no settings, and reading it could block.
-    if (KindOf(path) != FileKind::Regular)
+    // A device or a pipe holds no settings. It is not even opened: opening a
+    // serial line moves its modem lines.
+    struct stat status;
+    if (stat(path.fn_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return ReadResult::Missing;
-    wxFFileInputStream stream(path, "rb");
-    if (!stream.IsOk())
+    // What was looked at may be gone by now: the open does not wait (for a
+    // pipe's writer, a terminal's line), and what was opened decides.
+    const int descriptor = open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0 && errno == ENOENT)
+        return ReadResult::Missing;
+    if (descriptor < 0) {
+        wxLogSysError(_("can't open file '%s'"), path);
         return ReadResult::Unreadable;
-    char chunk[16384];
-    bool tooLarge = false;
-    do {
-        stream.Read(chunk, sizeof chunk);
-        bytes.append(chunk, stream.LastRead());
-        tooLarge = bytes.size() > maxBytes;
-    } while (!tooLarge && stream.GetLastError() == wxSTREAM_NO_ERROR);
-    if (tooLarge)
-        wxLogError("File '%s' is too large to be read.", path);
-    else if (stream.GetLastError() == wxSTREAM_EOF)
-        return ReadResult::Read;
-    bytes.clear();
-    return ReadResult::Unreadable;
+    }
+    wxFile opened(descriptor);
+    if (KindOf(descriptor) != S_IFREG)
+        return ReadResult::Missing;
+    return ReadWhole(descriptor, path, maxBytes, bytes);
 }
 
 bool DiskFile::Replace(const wxString& path, const std::string& bytes, bool keepOld)
 {
     const wxString file = FollowLinks(path);
-    switch (KindOf(file)) {
-    case FileKind::Missing:
-    case FileKind::Regular: break;
-    case FileKind::CharacterDevice: return WriteToDevice(file, bytes);
-    case FileKind::Other:
-        wxLogError("%s is not a regular file and is left as it is: nothing was written to it.", Named(path, file));
-        return false;
+    // Opened once, and what was opened decides: looked up by name again, the
+    // file could be another one. Neither the open nor a write waits (a pipe
+    // for a reader, a terminal for its line), no terminal becomes ours, and a
+    // link put at the end of the chain meanwhile is not followed. Opening for
+    // writing refuses a file that the user may not write, which is left as it
+    // is: rewriting it in place would have failed.
+    const int descriptor = open(file.fn_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0 && errno == ENOENT)
+        return ReplaceRegularFile(file, -1, bytes, false); // nothing there to keep
+    if (descriptor < 0)
+        return ReportNotOpened(path, file, errno);
+    wxFile opened(descriptor);
+    switch (KindOf(descriptor)) {
+    case S_IFREG: return ReplaceRegularFile(file, descriptor, bytes, keepOld);
+    case S_IFCHR: return WriteToDevice(descriptor, file, bytes);
+    default: return ReportLeftAlone(path, file);
     }
-    switch (ChooseWriteWay(file, keepOld)) {
-    case WriteWay::ThroughTemporary: return ReplaceThroughTemporary(file, bytes, keepOld);
-    case WriteWay::InPlace: return RewriteInPlace(file, bytes);
-    case WriteWay::Refused: break;
-    }
-    return false;
 }

@@ -876,4 +876,94 @@ TEST_F(SettingsSaveTest, ProgramsExitingTogetherOverwriteNoKeptCopy)
     }
 }
 
+// While it lives, a child process puts one thing and then another at `name`,
+// each made afresh beside it and renamed onto it, again and again as fast as
+// it can: whoever looks at the name twice may find one and then the other.
+class NameSwapper {
+public:
+    using Maker = int (*)(const char* at);
+
+    NameSwapper(const std::string& name, Maker first, Maker second) : child_(fork())
+    {
+        if (child_ != 0)
+            return;
+        alarm(120); // ends even when nobody is left to kill it
+        umask(0);   // what it makes, anybody may write
+        const std::string made = name + ".swap";
+        for (;;) {
+            for (Maker make : {first, second}) {
+                if (make(made.c_str()) == 0)
+                    rename(made.c_str(), name.c_str());
+            }
+        }
+    }
+    ~NameSwapper()
+    {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    NameSwapper(const NameSwapper&) = delete;
+    NameSwapper& operator=(const NameSwapper&) = delete;
+
+private:
+    pid_t child_;
+};
+
+// What the look-up saw is gone when the file is opened: a regular file stands
+// where a character device was, or a FIFO where a regular file was (in a folder
+// that takes no new file, where the file is rewritten in place). A child keeps
+// swapping the two while the program saves again and again: no save blocks,
+// and every regular file holds one whole file, never new settings followed by
+// the rest of the old.
+TEST_F(SettingsSaveTest, FileSwappedAfterTheLookUpNeitherBlocksNorGetsMixedContent)
+{
+    namespace fs = std::filesystem;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: to make device nodes, and to swap files where the saving user may not";
+    const std::string original = Lines({"[Elsewhere]", "filler=" + std::string(8000, 'x')});
+    const std::set<std::string> wholeFiles = {original, SavedBy(RunWithNewName, original), SavedBy(RunWithNewName, "")};
+    struct Case {
+        const char* what;
+        NameSwapper::Maker other; // the regular file's counterpart
+        bool asOrdinaryUser;      // for whom the folder takes no new file
+    };
+    const Case cases[] = {
+        {"regular file where a character device was (a copy of /dev/null)",
+         [](const char* at) { return mknod(at, S_IFCHR | 0666, makedev(1, 3)); }, false},
+        {"FIFO where a regular file was, rewritten in place", [](const char* at) { return mkfifo(at, 0666); }, true},
+    };
+    constexpr int kSaves = 200;
+    chmod(".", 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory("dev");
+        WriteFileBytes("dev/kept", original);
+        chmod("dev/kept", 0666);
+        fs::create_symlink("dev/node", kIni);
+        {
+            // The regular file is always the same one, so that whatever is written into it stays there.
+            NameSwapper swapper("dev/node", [](const char* at) { return link("dev/kept", at); }, c.other);
+            const ChildRun run = RunInChild(
+                [&] {
+                    std::optional<OrdinaryUser> user;
+                    if (c.asOrdinaryUser)
+                        user.emplace();
+                    for (int save = 0; save < kSaves; ++save)
+                        RunWithNewName();
+                },
+                60);
+            EXPECT_TRUE(run.ended) << "a save blocked";
+        }
+        for (const auto& entry : fs::directory_iterator("dev")) {
+            const std::string name = entry.path().string();
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+            if (entry.is_regular_file()) {
+                EXPECT_EQ(wholeFiles.count(ReadFileBytes(name)), 1u) << name << " holds a mix";
+            }
+        }
+        fs::remove(kIni);
+        fs::remove_all("dev");
+    }
+}
+
 } // namespace
