@@ -6,12 +6,15 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -124,14 +127,36 @@ bool ReportNotOpened(const wxString& path, const wxString& file, int error)
     return false;
 }
 
-// A character device such as /dev/null takes the bytes where it stands,
-// without waiting for a device that takes nothing now.
-bool WriteToDevice(int device, const wxString& name, const std::string& bytes)
+// Output that a terminal holds but has not sent (a serial line stopped by
+// flow control): closing would wait for it, up to the line's closing time or
+// for ever, so it is dropped and counts as not taken. A pseudo-terminal holds
+// none: its other end has what was written, which dropping would take away.
+std::size_t DropUnsentOutput(int device)
 {
-    const bool written = write(device, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    if (!written)
-        wxLogSysError(_("can't write to file '%s'"), name);
-    return written;
+    int unsent = 0;
+    if (!isatty(device) || ioctl(device, TIOCOUTQ, &unsent) != 0 || unsent <= 0)
+        return 0;
+    tcflush(device, TCOFLUSH);
+    return static_cast<std::size_t>(unsent);
+}
+
+// A character device such as /dev/null takes the bytes where it stands,
+// without waiting: one that takes only part of them now (a terminal whose
+// other end reads nothing) is reported with how much it took.
+bool WriteToDevice(int device, const wxString& named, const std::string& bytes)
+{
+    std::size_t taken = WriteAll(device, bytes);
+    const int error = taken < bytes.size() && errno != EAGAIN ? errno : 0;
+    taken -= std::min(taken, DropUnsentOutput(device));
+    if (taken == bytes.size())
+        return true;
+    const wxString report = wxString::Format("%s took only %lu of %lu bytes", named, static_cast<unsigned long>(taken),
+                                             static_cast<unsigned long>(bytes.size()));
+    if (error != 0)
+        wxLogSysError(error, "%s", report); // the system's reason follows
+    else
+        wxLogError("%s.", report);
+    return false;
 }
 
 // "<base>", then "<base>2", "<base>3" and so on.
@@ -307,7 +332,7 @@ bool DiskFile::Replace(const wxString& path, const std::string& bytes, bool keep
     wxFile opened(descriptor);
     switch (KindOf(descriptor)) {
     case S_IFREG: return ReplaceRegularFile(file, descriptor, bytes, keepOld);
-    case S_IFCHR: return WriteToDevice(descriptor, file, bytes);
+    case S_IFCHR: return WriteToDevice(descriptor, Named(path, file), bytes);
     default: return ReportLeftAlone(path, file);
     }
 }

@@ -30,7 +30,9 @@ public:
     // name is taken, ".bak2", ".bak3" and so on), instead of being dropped.
     // Only a regular file is ever replaced: a character device takes the
     // content where it stands, and anything else (a pipe, a socket, a folder)
-    // is left alone, which counts as a failure.
+    // is left alone, which counts as a failure. A device that does not take
+    // the whole content at once (a terminal whose other end reads nothing)
+    // is not waited for: the failure says how many bytes it took.
     static bool Replace(const wxString& path, const std::string& bytes, bool keepOld);
 };
 

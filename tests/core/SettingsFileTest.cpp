@@ -966,4 +966,55 @@ TEST_F(SettingsSaveTest, FileSwappedAfterTheLookUpNeitherBlocksNorGetsMixedConte
     }
 }
 
+// Bytes that reach the far end of a terminal, until none has come for a while.
+size_t BytesArriving(int farEnd)
+{
+    size_t count = 0;
+    pollfd end = {farEnd, POLLIN, 0};
+    char chunk[4096];
+    ssize_t got;
+    while (poll(&end, 1, 2000) > 0 && (got = read(farEnd, chunk, sizeof chunk)) > 0)
+        count += got;
+    return count;
+}
+
+// A terminal whose other end reads nothing takes what its buffers hold: the
+// save does not wait for the rest and says how much was taken.
+TEST_F(SettingsSaveTest, TerminalWhoseOtherEndReadsNothingTakesPartAndTheExitGoesOn)
+{
+    const auto saveLarge = [] {
+        ScopeBuff model;
+        LoadSettings(model);
+        for (Param& setting : model.params)
+            setting.Description = wxString('d', 32000); // far more than a terminal's buffers hold
+    };
+    const size_t total = SavedBy(saveLarge, "").size();
+    const int farEnd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(farEnd, 0);
+    ASSERT_EQ(grantpt(farEnd), 0);
+    ASSERT_EQ(unlockpt(farEnd), 0);
+    const std::string terminal = ptsname(farEnd);
+    // Held open raw, so that the far end gets the bytes as they were taken.
+    const int held = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    termios line {};
+    tcgetattr(held, &line);
+    cfmakeraw(&line);
+    tcsetattr(held, TCSANOW, &line);
+    std::filesystem::create_symlink(terminal, kIni);
+
+    const ChildRun run = RunInChild(saveLarge);
+    ASSERT_TRUE(run.ended);
+    ASSERT_EQ(run.errors.size(), 1u);
+    const std::string& report = run.errors[0];
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(report, counts, std::regex("took only ([0-9]+) of ([0-9]+) bytes"))) << report;
+    EXPECT_NE(report.find(terminal), std::string::npos) << report;
+    EXPECT_EQ(std::stoul(counts[2]), total);
+    const size_t taken = std::stoul(counts[1]);
+    EXPECT_LT(taken, total);
+    EXPECT_EQ(BytesArriving(farEnd), taken);
+    close(held);
+    close(farEnd);
+}
+
 } // namespace
