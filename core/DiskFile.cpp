@@ -236,19 +236,21 @@ bool KeepAsCopy(const wxString& file, wxString& copy)
     return error == 0;
 }
 
-// Through a new file of our own, renamed over the old one (-1 where there is
-// none), so that a failure at any step keeps the old file. In a folder that
-// takes no new file, the old file is rewritten in place instead, through the
-// descriptor that was seen to lead to a regular file, unless it is to be kept:
-// keeping it needs a new name as well.
+// Through a new file of our own, renamed over the old one (`old`, -1 where
+// there is none), so that a failure at any step keeps the old file. In a
+// folder that takes no new file (one the user may not write, or an immutable
+// one), the old file is rewritten in place instead, through the descriptor
+// that was seen to lead to a regular file, unless it is to be kept: keeping it
+// needs a new name as well.
 bool ReplaceRegularFile(const wxString& file, int old, const std::string& bytes, bool keepOld)
 {
     wxString temporary;
     wxFile out(CreateTemporary(file, temporary));
     if (!out.IsOpened()) {
-        if (errno == EACCES && old >= 0 && !keepOld)
+        const int error = errno;
+        if ((error == EACCES || error == EPERM) && old >= 0 && !keepOld)
             return Rewrite(old, file, bytes);
-        wxLogSysError(_("can't create file '%s'"), temporary);
+        wxLogSysError(error, _("can't create file '%s'"), temporary);
         return false;
     }
     if (old >= 0)
