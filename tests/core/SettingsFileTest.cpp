@@ -592,13 +592,80 @@ struct ChildRun {
     std::vector<std::string> errors;
 };
 
+// A run in a child process of its own, which sends the errors it reports
+// through `report`, one a line.
+struct Child {
+    pid_t pid = -1;
+    int report = -1;
+    std::string text;
+};
+
+// In the child: waits until every write end of `go` is closed, runs, sends
+// what it reported and ends.
+[[noreturn]] void RunAsChild(const std::function<void()>& run, const int go[2], int report, unsigned seconds)
+{
+    alarm(seconds + 5); // ends even when nobody is left to kill it
+    close(go[1]);
+    char none;
+    while (read(go[0], &none, 1) < 0 && errno == EINTR) {
+    }
+    std::string text;
+    {
+        LogCapture log;
+        run();
+        for (const wxString& error : log.Errors())
+            text += error.ToStdString() + "\n";
+    }
+    for (size_t sent = 0; sent < text.size();) {
+        const ssize_t wrote = write(report, text.data() + sent, text.size() - sent);
+        if (wrote <= 0)
+            break;
+        sent += wrote;
+    }
+    _exit(0);
+}
+
+Child StartChild(const std::function<void()>& run, const int go[2], unsigned seconds)
+{
+    Child child;
+    int report[2];
+    if (pipe(report) != 0)
+        return child;
+    child.pid = fork();
+    if (child.pid == 0)
+        RunAsChild(run, go, report[1], seconds);
+    close(report[1]);
+    fcntl(report[0], F_SETFL, O_NONBLOCK);
+    child.report = report[0];
+    return child;
+}
+
 // Reads what a child has reported so far without waiting for more.
-void TakeReport(int report, std::string& text)
+void TakeReport(Child& child)
 {
     char chunk[4096];
     ssize_t got;
-    while ((got = read(report, chunk, sizeof chunk)) > 0)
-        text.append(chunk, got);
+    while ((got = read(child.report, chunk, sizeof chunk)) > 0)
+        child.text.append(chunk, got);
+}
+
+// Whether the child ends by itself before `deadline`; one that does not is
+// killed then.
+bool EndsBy(Child& child, std::chrono::steady_clock::time_point deadline)
+{
+    int status = 0;
+    while (child.pid > 0 && waitpid(child.pid, &status, WNOHANG) == 0) {
+        TakeReport(child);
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, nullptr, 0);
+            child.pid = -1;
+        }
+        usleep(10000);
+    }
+    TakeReport(child);
+    close(child.report);
+    return child.pid > 0 && WIFEXITED(status);
 }
 
 std::vector<std::string> ReportLines(const std::string& text)
@@ -618,65 +685,16 @@ std::vector<ChildRun> RunInChildren(const std::vector<std::function<void()>>& ru
     int go[2];
     if (pipe(go) != 0)
         return std::vector<ChildRun>(runs.size());
-    std::vector<pid_t> children;
-    std::vector<int> reports;
-    for (const std::function<void()>& run : runs) {
-        int report[2];
-        if (pipe(report) != 0)
-            break;
-        const pid_t child = fork();
-        if (child == 0) {
-            alarm(seconds + 5); // ends even when nobody is left to kill it
-            close(go[1]);
-            char none;
-            while (read(go[0], &none, 1) < 0 && errno == EINTR) {
-            }
-            std::string text;
-            {
-                LogCapture log;
-                run();
-                for (const wxString& error : log.Errors())
-                    text += error.ToStdString() + "\n";
-            }
-            for (size_t sent = 0; sent < text.size();) {
-                const ssize_t wrote = write(report[1], text.data() + sent, text.size() - sent);
-                if (wrote <= 0)
-                    break;
-                sent += wrote;
-            }
-            _exit(0);
-        }
-        close(report[1]);
-        fcntl(report[0], F_SETFL, O_NONBLOCK);
-        children.push_back(child);
-        reports.push_back(report[0]);
-    }
+    std::vector<Child> children;
+    for (const std::function<void()>& run : runs)
+        children.push_back(StartChild(run, go, seconds));
     close(go[0]);
     close(go[1]); // lets them all go
-
-    std::vector<ChildRun> results(runs.size());
-    std::vector<std::string> texts(children.size());
-    std::vector<bool> waiting(children.size(), true);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::count(waiting.begin(), waiting.end(), true) > 0 && std::chrono::steady_clock::now() < deadline) {
-        for (size_t i = 0; i < children.size(); ++i) {
-            TakeReport(reports[i], texts[i]);
-            int status = 0;
-            if (waiting[i] && waitpid(children[i], &status, WNOHANG) == children[i]) {
-                waiting[i] = false;
-                results[i].ended = WIFEXITED(status);
-            }
-        }
-        usleep(10000);
-    }
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (waiting[i]) {
-            kill(children[i], SIGKILL);
-            waitpid(children[i], nullptr, 0);
-        }
-        TakeReport(reports[i], texts[i]);
-        close(reports[i]);
-        results[i].errors = ReportLines(texts[i]);
+    std::vector<ChildRun> results;
+    for (Child& child : children) {
+        const bool ended = EndsBy(child, deadline);
+        results.push_back({ended, ReportLines(child.text)});
     }
     return results;
 }
@@ -928,9 +946,9 @@ TEST_F(SettingsSaveTest, FileSwappedAfterTheLookUpNeitherBlocksNorGetsMixedConte
         bool asOrdinaryUser;      // for whom the folder takes no new file
     };
     const Case cases[] = {
+        {"FIFO where a regular file was, rewritten in place", [](const char* at) { return mkfifo(at, 0666); }, true},
         {"regular file where a character device was (a copy of /dev/null)",
          [](const char* at) { return mknod(at, S_IFCHR | 0666, makedev(1, 3)); }, false},
-        {"FIFO where a regular file was, rewritten in place", [](const char* at) { return mkfifo(at, 0666); }, true},
     };
     constexpr int kSaves = 200;
     chmod(".", 0755);
@@ -939,6 +957,8 @@ TEST_F(SettingsSaveTest, FileSwappedAfterTheLookUpNeitherBlocksNorGetsMixedConte
         fs::create_directory("dev");
         WriteFileBytes("dev/kept", original);
         chmod("dev/kept", 0666);
+        if (c.other("dev/node") != 0) // what the first look finds
+            GTEST_SKIP() << "not allowed to make it: " << c.what;
         fs::create_symlink("dev/node", kIni);
         {
             // The regular file is always the same one, so that whatever is written into it stays there.
