@@ -7,11 +7,14 @@
 #include <string>
 
 // Whole-file reads and writes that never leave a file half written: a new
-// content goes to a temporary file beside the old one, is flushed to the disk
-// and then renamed over it, so a failure at any step keeps the old file.
+// content goes to a new file of our own beside the old one, is flushed to the
+// disk and then renamed over it, so a failure at any step keeps the old file.
 // Where that cannot do what rewriting the file in place would do, it gives
 // way: a file that the user may not write stays as it is, and in a folder
 // that takes no new file the file is rewritten in place.
+// The kind of a file is decided on the file opened, never on an earlier look
+// at its name, which may name something else by then; neither operation waits
+// for a pipe or a terminal.
 // Failures are reported through the toolkit's error log.
 class DiskFile {
 public:
@@ -27,7 +30,9 @@ public:
     // name is taken, ".bak2", ".bak3" and so on), instead of being dropped.
     // Only a regular file is ever replaced: a character device takes the
     // content where it stands, and anything else (a pipe, a socket, a folder)
-    // is left alone, which counts as a failure.
+    // is left alone, which counts as a failure. A device that does not take
+    // the whole content at once (a terminal whose other end reads nothing)
+    // is not waited for: the failure says how many bytes it took.
     static bool Replace(const wxString& path, const std::string& bytes, bool keepOld);
 };
 

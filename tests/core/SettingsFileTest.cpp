@@ -7,16 +7,25 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <poll.h>
+#include <regex>
 #include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -456,6 +465,16 @@ protected:
         return names;
     }
 
+    // What `run` saves over a file holding `old`, made here beforehand.
+    static std::string SavedBy(const std::function<void()>& run, const std::string& old)
+    {
+        WriteFileBytes(kIni, old);
+        run();
+        const std::string saved = ReadFileBytes(kIni);
+        std::remove(kIni);
+        return saved;
+    }
+
     static ino_t Inode(const char* file)
     {
         struct stat status {};
@@ -567,29 +586,122 @@ TEST_F(SettingsSaveTest, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
     chmod(".", 0755);
 }
 
-// A run as the program makes it, in a child process, so that a run that blocks
-// cannot block the tests: false when it has not ended by itself within a few
-// seconds. `errors` gets the number of errors that the run reported.
-bool RunEndsAtOnce(void (*run)(), size_t& errors)
+// What a run in a child process reported, and whether it ended by itself.
+struct ChildRun {
+    bool ended = false;
+    std::vector<std::string> errors;
+};
+
+// A run in a child process of its own, which sends the errors it reports
+// through `report`, one a line.
+struct Child {
+    pid_t pid = -1;
+    int report = -1;
+    std::string text;
+};
+
+// In the child: waits until every write end of `go` is closed, runs, sends
+// what it reported and ends.
+[[noreturn]] void RunAsChild(const std::function<void()>& run, const int go[2], int report, unsigned seconds)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        LogCapture childLog;
-        run();
-        _exit(static_cast<int>(std::min<size_t>(childLog.Errors().size(), 100)));
+    alarm(seconds + 5); // ends even when nobody is left to kill it
+    close(go[1]);
+    char none;
+    while (read(go[0], &none, 1) < 0 && errno == EINTR) {
     }
-    constexpr int kPolls = 500; // 5 s
-    for (int poll = 0; poll < kPolls; ++poll) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) {
-            errors = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-            return WIFEXITED(status);
+    std::string text;
+    {
+        LogCapture log;
+        run();
+        for (const wxString& error : log.Errors())
+            text += error.ToStdString() + "\n";
+    }
+    for (size_t sent = 0; sent < text.size();) {
+        const ssize_t wrote = write(report, text.data() + sent, text.size() - sent);
+        if (wrote <= 0)
+            break;
+        sent += wrote;
+    }
+    _exit(0);
+}
+
+Child StartChild(const std::function<void()>& run, const int go[2], unsigned seconds)
+{
+    Child child;
+    int report[2];
+    if (pipe(report) != 0)
+        return child;
+    child.pid = fork();
+    if (child.pid == 0)
+        RunAsChild(run, go, report[1], seconds);
+    close(report[1]);
+    fcntl(report[0], F_SETFL, O_NONBLOCK);
+    child.report = report[0];
+    return child;
+}
+
+// Reads what a child has reported so far without waiting for more.
+void TakeReport(Child& child)
+{
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(child.report, chunk, sizeof chunk)) > 0)
+        child.text.append(chunk, got);
+}
+
+// Whether the child ends by itself before `deadline`; one that does not is
+// killed then.
+bool EndsBy(Child& child, std::chrono::steady_clock::time_point deadline)
+{
+    int status = 0;
+    while (child.pid > 0 && waitpid(child.pid, &status, WNOHANG) == 0) {
+        TakeReport(child);
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, nullptr, 0);
+            child.pid = -1;
         }
         usleep(10000);
     }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return false;
+    TakeReport(child);
+    close(child.report);
+    return child.pid > 0 && WIFEXITED(status);
+}
+
+std::vector<std::string> ReportLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// Runs each of `runs` as the program would, in a child process of its own, all
+// let go at one moment, so that a run that blocks cannot block the tests: one
+// that has not ended by itself within `seconds` is killed. Gives the errors that
+// each run reported.
+std::vector<ChildRun> RunInChildren(const std::vector<std::function<void()>>& runs, unsigned seconds)
+{
+    int go[2];
+    if (pipe(go) != 0)
+        return std::vector<ChildRun>(runs.size());
+    std::vector<Child> children;
+    for (const std::function<void()>& run : runs)
+        children.push_back(StartChild(run, go, seconds));
+    close(go[0]);
+    close(go[1]); // lets them all go
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<ChildRun> results;
+    for (Child& child : children) {
+        const bool ended = EndsBy(child, deadline);
+        results.push_back({ended, ReportLines(child.text)});
+    }
+    return results;
+}
+
+ChildRun RunInChild(const std::function<void()>& run, unsigned seconds = 10)
+{
+    return RunInChildren({run}, seconds)[0];
 }
 
 // A link to something that is not a regular file: that thing is never
@@ -629,9 +741,9 @@ TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
         struct stat before {};
         stat(node.c_str(), &before);
 
-        size_t errors = 0;
-        ASSERT_TRUE(RunEndsAtOnce(RunWithNewName, errors));
-        EXPECT_EQ(errors, c.saved ? 0u : 1u);
+        const ChildRun run = RunInChild(RunWithNewName);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.errors.size(), c.saved ? 0u : 1u);
         EXPECT_TRUE(fs::is_symlink(kIni));
         struct stat after {};
         stat(node.c_str(), &after);
@@ -703,6 +815,226 @@ TEST_F(SettingsSaveTest, LoadReportsWhatCannotBeReadNamingTheFileAndTheSaveDoesN
         model.reset(); // the save
         EXPECT_EQ(reports.Errors().size() + reports.Warnings().size(), atLoad.size());
     }
+}
+
+// Someone else's name where the temporary file would go (the process id is no
+// secret): a link planted there is not written through, a file found there is
+// not replaced, and the settings reach "Tavrolin.ini" as a regular file.
+TEST_F(SettingsSaveTest, NameOfTheTemporaryFileTakenBeforehandIsLeftAsItIs)
+{
+    namespace fs = std::filesystem;
+    const std::string temporary = std::string(kIni) + "." + std::to_string(getpid()) + ".tmp";
+    const std::string victim = "elsewhere/victim.ini";
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& at, const std::string& victim);
+    };
+    const Case cases[] = {
+        {"link to a file in another folder",
+         [](const std::string& at, const std::string& victim) {
+             WriteFileBytes(victim, "victim");
+             fs::create_symlink(victim, at);
+         }},
+        {"link to a file not there yet", [](const std::string& at, const std::string& victim) { fs::create_symlink(victim, at); }},
+        {"someone's file", [](const std::string& at, const std::string&) { WriteFileBytes(at, "someone's"); }},
+    };
+    // Every name but ours with what it holds or where it leads.
+    const auto othersFiles = [] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator("."))
+            files[entry.path().string()] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                : entry.is_regular_file()                     ? ReadFileBytes(entry.path().string())
+                                                              : "folder";
+        files.erase(std::string("./") + kIni);
+        return files;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(kIni, old);
+        fs::create_directory("elsewhere");
+        c.plant(temporary, victim);
+        const std::map<std::string, std::string> before = othersFiles();
+
+        RunWithNewName();
+        EXPECT_EQ(othersFiles(), before);
+        EXPECT_EQ(fs::symlink_status(kIni).type(), fs::file_type::regular);
+        EXPECT_TRUE(SavedNew(kIni));
+        EXPECT_TRUE(log.Errors().empty());
+        fs::remove(kIni);
+        fs::remove(temporary);
+        fs::remove_all("elsewhere");
+    }
+}
+
+// Programs that exit together on a file that does not come back as read: each
+// keeps the file that it replaces, under the next number that is free when it
+// moves it there, and no copy replaces another.
+TEST_F(SettingsSaveTest, ProgramsExitingTogetherOverwriteNoKeptCopy)
+{
+    constexpr int kRounds = 10;
+    constexpr size_t kPrograms = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        for (const std::string& file : FilesIn("."))
+            std::remove(file.c_str());
+        WriteFileBytes(kIni, oldToKeep);
+        for (const ChildRun& run : RunInChildren(std::vector<std::function<void()>>(kPrograms, RunWithNewName), 30))
+            ASSERT_TRUE(run.ended);
+
+        EXPECT_TRUE(SavedNew(kIni));
+        std::set<std::string> copies = FilesIn(".");
+        copies.erase(kIni);
+        int holdingTheOriginal = 0;
+        for (size_t number = 1; number <= copies.size(); ++number) {
+            const std::string copy = std::string(kIni) + ".bak" + (number == 1 ? "" : std::to_string(number));
+            ASSERT_EQ(copies.count(copy), 1u) << "not numbered one after another: " << copy;
+            holdingTheOriginal += ReadFileBytes(copy) == oldToKeep;
+        }
+        EXPECT_EQ(holdingTheOriginal, 1);
+    }
+}
+
+// While it lives, a child process puts one thing and then another at `name`,
+// each made afresh beside it and renamed onto it, again and again as fast as
+// it can: whoever looks at the name twice may find one and then the other.
+class NameSwapper {
+public:
+    using Maker = int (*)(const char* at);
+
+    NameSwapper(const std::string& name, Maker first, Maker second) : child_(fork())
+    {
+        if (child_ != 0)
+            return;
+        alarm(120); // ends even when nobody is left to kill it
+        umask(0);   // what it makes, anybody may write
+        const std::string made = name + ".swap";
+        for (;;) {
+            for (Maker make : {first, second}) {
+                if (make(made.c_str()) == 0)
+                    rename(made.c_str(), name.c_str());
+            }
+        }
+    }
+    ~NameSwapper()
+    {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    NameSwapper(const NameSwapper&) = delete;
+    NameSwapper& operator=(const NameSwapper&) = delete;
+
+private:
+    pid_t child_;
+};
+
+// What the look-up saw is gone when the file is opened: a regular file stands
+// where a character device was, or a FIFO where a regular file was (in a folder
+// that takes no new file, where the file is rewritten in place). A child keeps
+// swapping the two while the program saves again and again: no save blocks,
+// and every regular file holds one whole file, never new settings followed by
+// the rest of the old.
+TEST_F(SettingsSaveTest, FileSwappedAfterTheLookUpNeitherBlocksNorGetsMixedContent)
+{
+    namespace fs = std::filesystem;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: to make device nodes, and to swap files where the saving user may not";
+    const std::string original = Lines({"[Elsewhere]", "filler=" + std::string(8000, 'x')});
+    const std::set<std::string> wholeFiles = {original, SavedBy(RunWithNewName, original), SavedBy(RunWithNewName, "")};
+    struct Case {
+        const char* what;
+        NameSwapper::Maker other; // the regular file's counterpart
+        bool asOrdinaryUser;      // for whom the folder takes no new file
+    };
+    const Case cases[] = {
+        {"FIFO where a regular file was, rewritten in place", [](const char* at) { return mkfifo(at, 0666); }, true},
+        {"regular file where a character device was (a copy of /dev/null)",
+         [](const char* at) { return mknod(at, S_IFCHR | 0666, makedev(1, 3)); }, false},
+    };
+    constexpr int kSaves = 200;
+    chmod(".", 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory("dev");
+        WriteFileBytes("dev/kept", original);
+        chmod("dev/kept", 0666);
+        if (c.other("dev/node") != 0) // what the first look finds
+            GTEST_SKIP() << "not allowed to make it: " << c.what;
+        fs::create_symlink("dev/node", kIni);
+        {
+            // The regular file is always the same one, so that whatever is written into it stays there.
+            NameSwapper swapper("dev/node", [](const char* at) { return link("dev/kept", at); }, c.other);
+            const ChildRun run = RunInChild(
+                [&] {
+                    std::optional<OrdinaryUser> user;
+                    if (c.asOrdinaryUser)
+                        user.emplace();
+                    for (int save = 0; save < kSaves; ++save)
+                        RunWithNewName();
+                },
+                60);
+            EXPECT_TRUE(run.ended) << "a save blocked";
+        }
+        for (const auto& entry : fs::directory_iterator("dev")) {
+            const std::string name = entry.path().string();
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+            if (entry.is_regular_file()) {
+                EXPECT_EQ(wholeFiles.count(ReadFileBytes(name)), 1u) << name << " holds a mix";
+            }
+        }
+        fs::remove(kIni);
+        fs::remove_all("dev");
+    }
+}
+
+// Bytes that reach the far end of a terminal, until none has come for a while.
+size_t BytesArriving(int farEnd)
+{
+    size_t count = 0;
+    pollfd end = {farEnd, POLLIN, 0};
+    char chunk[4096];
+    ssize_t got;
+    while (poll(&end, 1, 2000) > 0 && (got = read(farEnd, chunk, sizeof chunk)) > 0)
+        count += got;
+    return count;
+}
+
+// A terminal whose other end reads nothing takes what its buffers hold: the
+// save does not wait for the rest and says how much was taken.
+TEST_F(SettingsSaveTest, TerminalWhoseOtherEndReadsNothingTakesPartAndTheExitGoesOn)
+{
+    const auto saveLarge = [] {
+        ScopeBuff model;
+        LoadSettings(model);
+        for (Param& setting : model.params)
+            setting.Description = wxString('d', 32000); // far more than a terminal's buffers hold
+    };
+    const size_t total = SavedBy(saveLarge, "").size();
+    const int farEnd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(farEnd, 0);
+    ASSERT_EQ(grantpt(farEnd), 0);
+    ASSERT_EQ(unlockpt(farEnd), 0);
+    const std::string terminal = ptsname(farEnd);
+    // Held open raw, so that the far end gets the bytes as they were taken.
+    const int held = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    termios line {};
+    tcgetattr(held, &line);
+    cfmakeraw(&line);
+    tcsetattr(held, TCSANOW, &line);
+    std::filesystem::create_symlink(terminal, kIni);
+
+    const ChildRun run = RunInChild(saveLarge);
+    ASSERT_TRUE(run.ended);
+    ASSERT_EQ(run.errors.size(), 1u);
+    const std::string& report = run.errors[0];
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(report, counts, std::regex("took only ([0-9]+) of ([0-9]+) bytes"))) << report;
+    EXPECT_NE(report.find(terminal), std::string::npos) << report;
+    EXPECT_EQ(std::stoul(counts[2]), total);
+    const size_t taken = std::stoul(counts[1]);
+    EXPECT_LT(taken, total);
+    EXPECT_EQ(BytesArriving(farEnd), taken);
+    close(held);
+    close(farEnd);
 }
 
 } // namespace
