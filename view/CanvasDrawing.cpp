@@ -794,9 +794,11 @@ void CanvasDrawing::DrawOverlay(wxMemoryDC& mask, wxMemoryDC& image, const wxSiz
 void CanvasDrawing::ShowSpanValues(bool show, const ScopeDrawParam& p, wxWindow* fromText, wxWindow* toText,
                                    wxWindow* spanText) const
 {
+    // A marker's time from the capture start is defined whether or not the
+    // samples shown reach it, so the texts agree with the lines drawn there.
     const wxString unset = "-----";
-    const bool fromSet = show && p.HoldsSample(fromSample);
-    const bool toSet = show && p.HoldsSample(toSample);
+    const bool fromSet = show && fromSample >= 0;
+    const bool toSet = show && toSample >= 0;
     fromText->SetLabel(fromSet ? FormatDuration(fromSample, p) : unset);
     toText->SetLabel(toSet ? FormatDuration(toSample, p) : unset);
     const long long span = std::llabs(static_cast<long long>(fromSample) - toSample);

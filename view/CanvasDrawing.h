@@ -83,7 +83,7 @@ public:
     void DrawCursors(const ScopeDrawParam& p);
     void DrawCursorLayer(bool drawLines, const ScopeDrawParam& p);
 
-    // Fills the FROM, TO and span texts ("-----" when hidden, unset or beyond the capture).
+    // Fills the FROM, TO and span texts ("-----" when hidden or unset).
     void ShowSpanValues(bool show, const ScopeDrawParam& p, wxWindow* fromText, wxWindow* toText,
                         wxWindow* spanText) const;
 

@@ -150,13 +150,22 @@ void TavrolinFrame::AddPlainArrowAccelerators()
     plainArrowKeys.clear();
 }
 
+// Handed a plain arrow key, GTK's accelerator parser would also complain about
+// it on stderr at every start. The item gets only the text before the tab, which
+// is all of it that GTK shows anyway, and the key goes to the frame's table.
+wxString TavrolinFrame::TakePlainArrowKey(long id, const wxString& label)
+{
+    const std::unique_ptr<wxAcceleratorEntry> accel(wxAcceleratorEntry::Create(label));
+    if (!accel || accel->GetFlags() != wxACCEL_NORMAL || !IsArrowKey(accel->GetKeyCode()))
+        return label;
+    plainArrowKeys.emplace_back(wxACCEL_NORMAL, accel->GetKeyCode(), id);
+    return label.BeforeFirst('\t');
+}
+
 wxMenuItem* TavrolinFrame::AppendItem(wxMenu* menu, long id, const wxString& label, const wxString& help,
                                       wxItemKind kind)
 {
-    const std::unique_ptr<wxAcceleratorEntry> accel(wxAcceleratorEntry::Create(label));
-    if (accel && accel->GetFlags() == wxACCEL_NORMAL && IsArrowKey(accel->GetKeyCode()))
-        plainArrowKeys.emplace_back(wxACCEL_NORMAL, accel->GetKeyCode(), id);
-    auto* item = new wxMenuItem(menu, id, label, help, kind);
+    auto* item = new wxMenuItem(menu, id, TakePlainArrowKey(id, label), help, kind);
     menu->Append(item);
     return item;
 }

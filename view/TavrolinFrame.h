@@ -73,6 +73,7 @@ private:
     void LoadIcon();
     void BuildMenuBar();
     void AddPlainArrowAccelerators();
+    wxString TakePlainArrowKey(long id, const wxString& label);
     wxMenuItem* AppendItem(wxMenu* menu, long id, const wxString& label, const wxString& help = wxEmptyString,
                            wxItemKind kind = wxITEM_NORMAL);
     wxMenu* BuildFileMenu();

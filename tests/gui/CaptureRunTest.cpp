@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -117,6 +118,15 @@ protected:
     wxString Log() const { return Find<wxTextCtrl>("ID_LOGMESSAGE")->GetValue(); }
     wxString MainPanelLabel(const wxString& name) const { return FindControl<wxWindow>(Canvas(), name)->GetLabel(); }
     bool Busy() const { return Find<wxButton>("ID_STOPBUTTON")->IsEnabled(); }
+
+    // FROM, TO and the span read the times of the marked samples at this period,
+    // whether or not the samples shown reach them.
+    void ExpectSpanTimes(int from, int to, int periodNs, int decimals) const
+    {
+        EXPECT_EQ(MainPanelLabel("ID_SPANFROM"), MicrosecondsText(from, periodNs, decimals));
+        EXPECT_EQ(MainPanelLabel("ID_SPANTO"), MicrosecondsText(to, periodNs, decimals));
+        EXPECT_EQ(MainPanelLabel("ID_SPAN"), MicrosecondsText(std::abs(to - from), periodNs, decimals));
+    }
 
     // Runs the event loop until `done` holds; false when the deadline passed first.
     static bool PumpUntil(const std::function<bool()>& done)
@@ -310,17 +320,14 @@ TEST_F(CaptureRunTest, ReadoutsGiveTheSampleTimesOfACaptureAtAnotherPeriod)
     ASSERT_LT(from, to);
     const auto expectTimesAt = [&](int periodNs, int decimals) {
         EXPECT_EQ(MainPanelLabel("ID_STATICTEXT15"), MicrosecondsText(cursor, periodNs, decimals));
-        EXPECT_EQ(MainPanelLabel("ID_SPANFROM"), MicrosecondsText(from, periodNs, decimals));
-        EXPECT_EQ(MainPanelLabel("ID_SPANTO"), MicrosecondsText(to, periodNs, decimals));
-        EXPECT_EQ(MainPanelLabel("ID_SPAN"), MicrosecondsText(to - from, periodNs, decimals));
+        ExpectSpanTimes(from, to, periodNs, decimals);
     };
     expectTimesAt(150, 2);
 
     Click(FindControl<wxButton>(Canvas(), "ID_BUTTON1"));
     Select(Find<wxChoice>("ID_CHOICE_SAMPLING_PERIOD"), 5); // 1 µs
     EXPECT_EQ(MainPanelLabel("ID_STATICTEXT15"), "---") << "no samples left to read";
-    for (const char* name : {"ID_SPANFROM", "ID_SPANTO", "ID_SPAN"})
-        EXPECT_EQ(MainPanelLabel(name), "-----") << name;
+    ExpectSpanTimes(from, to, 1000, 0);
     Select(Find<wxChoice>("ID_SETTINGCHOICE"), 1); // still its test ramp at 150 ns
     expectTimesAt(150, 2);
     Select(Find<wxChoice>("ID_SETTINGCHOICE"), 0);
@@ -333,6 +340,44 @@ TEST_F(CaptureRunTest, ReadoutsGiveTheSampleTimesOfACaptureAtAnotherPeriod)
     EXPECT_EQ(MainPanelLabel("ID_SAMPLE_PERIOD"), drawing.FormatScaleTime(1000));
     EXPECT_EQ(drawing.GetCursor(), cursor);
     expectTimesAt(1000, 0);
+}
+
+// TO is put beyond the end of the next, shorter capture; a change of period then
+// empties the plot. The lines stay drawn where the markers are, and their texts
+// agree with them: each reads the time of its sample index, the span their
+// difference. Only the cursor reads nothing outside the samples.
+TEST_F(CaptureRunTest, MarkersBeyondTheSamplesShownReadTheirTimes)
+{
+    Press("ID_CONFIRMBUTTON");
+    wxWindow* plot = FindControl<wxWindow>(Canvas(), "ID_SCOPE_PANEL");
+    const CanvasDrawing& drawing = Canvas()->drawing;
+    MarkSpanAndPoint(plot, drawing, Setting(0), 51, 184, 30);
+    ParkPointer(); // off the plot, which the dialog covers and uncovers
+    const int from = drawing.fromSample, to = drawing.toSample, cursor = drawing.GetCursor();
+    constexpr int kShorterCapture = 100;
+    ASSERT_LT(cursor, kShorterCapture);
+    ASSERT_LT(from, kShorterCapture);
+    ASSERT_GE(to, kShorterCapture);
+
+    sim.Configure([](SimDevice::Behaviour& b) { b.sampleBytes = kShorterCapture; });
+    Click(FindControl<wxButton>(Canvas(), "ID_BUTTON1"));
+    Run("ID_BUTTON_CAPTURE");
+    ASSERT_EQ(Setting(0).GetDataLength(), kShorterCapture);
+    Press("ID_CONFIRMBUTTON");
+    AppFixture::Pump();
+    {
+        SCOPED_TRACE("after the shorter capture");
+        EXPECT_EQ(drawing.toSample, to);
+        EXPECT_EQ(MainPanelLabel("ID_STATICTEXT15"), MicrosecondsText(cursor, 150, 2));
+        ExpectSpanTimes(from, to, 150, 2);
+    }
+
+    Click(FindControl<wxButton>(Canvas(), "ID_BUTTON1"));
+    Select(Find<wxChoice>("ID_CHOICE_SAMPLING_PERIOD"), 5); // 1 µs, and no samples
+    ASSERT_EQ(Setting(0).GetDataLength(), 0);
+    SCOPED_TRACE("after the period change");
+    EXPECT_EQ(MainPanelLabel("ID_STATICTEXT15"), "---");
+    ExpectSpanTimes(from, to, 1000, 0);
 }
 
 TEST_F(CaptureRunTest, AnnouncedByteCountDecidesTheRequests)

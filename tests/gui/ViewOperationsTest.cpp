@@ -266,8 +266,8 @@ TEST_F(View, SettingSwitchReadsTheCursorAndMarkersInTheSamplesShown)
     EXPECT_EQ(LabelOf("ID_STATICTEXT15"), MicrosecondsText(cursor, 1000, 0));
     swatchesShow(0xF2, 0x7F);
     EXPECT_EQ(LabelOf("ID_SPANFROM"), MicrosecondsText(from, 1000, 0));
-    EXPECT_EQ(LabelOf("ID_SPANTO"), "-----") << "TO lies beyond 設定3's samples";
-    EXPECT_EQ(LabelOf("ID_SPAN"), "-----");
+    EXPECT_EQ(LabelOf("ID_SPANTO"), MicrosecondsText(to, 1000, 0)) << "TO lies beyond 設定3's samples";
+    EXPECT_EQ(LabelOf("ID_SPAN"), MicrosecondsText(to - from, 1000, 0));
     EXPECT_EQ(drawing.GetCursor(), cursor);
     EXPECT_EQ(drawing.fromSample, from);
     EXPECT_EQ(drawing.toSample, to);
