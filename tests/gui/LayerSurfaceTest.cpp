@@ -116,8 +116,9 @@ TEST(LayerSurface, ReleaseGivesBackEveryPageOutsideTheKeptArea)
         dc.DrawRectangle(wxRect(release.drawn));
         ReleasePagesOutside(dc, release.keep, release.drawn);
         EXPECT_FALSE(AnyPageHeldOutside(&dc, release.keep)) << release.name;
-        if (release.keep.x > 0 && release.keep.y > 0)
+        if (release.keep.x > 0 && release.keep.y > 0) {
             EXPECT_EQ(FirstDifference(LayerImage(&dc, release.keep), Plain(release.keep, kInk)), wxPoint(-1, -1))
                 << release.name;
+        }
     }
 }
