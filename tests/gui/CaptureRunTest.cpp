@@ -692,9 +692,11 @@ TEST_F(CaptureRunTest, DeviceHangingUpDuringTheTransferFailsTheBlock)
     ExpectTestRamp(Setting(0));
     ExpectIdle();
 
-    // The program goes on: the next command runs and ends.
+    // The program goes on: the next command runs and ends. The unplugged
+    // device's path leads nowhere now, as an unplugged adapter's does, and not
+    // to a device that another test may have made meanwhile.
     Run("ID_BUTTON_COM_CHECK");
-    EXPECT_TRUE(Log().EndsWith(kClosed) || Log().EndsWith(L" FAILED.\n")) << Log();
+    EXPECT_TRUE(Log().EndsWith(L" FAILED.\n")) << Log();
     ExpectIdle();
 }
 

@@ -132,9 +132,13 @@ SimDevice::~SimDevice()
 {
     stopping = true;
     server.join();
-    CloseLine();
+    // The link goes before the number is given up: a pseudo-terminal made next,
+    // by another test maybe, would take that number and its path.
     if (!linkPath.empty())
         unlink(linkPath.c_str());
+    CloseLine();
+    if (slaveHold >= 0)
+        close(slaveHold);
 }
 
 bool SimDevice::LinkAs(const std::string& folder, int comNumber)
@@ -492,11 +496,9 @@ void SimDevice::CloseLine()
 {
     {
         std::lock_guard<std::mutex> guard(lineLock);
-        if (slaveHold >= 0)
-            close(slaveHold);
         if (master >= 0)
             close(master);
-        slaveHold = master = -1;
+        master = -1;
     }
     {
         std::lock_guard<std::mutex> guard(stateLock);

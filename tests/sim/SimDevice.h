@@ -133,7 +133,10 @@ private:
     std::string devicePath;
     std::string linkPath;
     int master = -1;
-    int slaveHold = -1; // keeps the line alive while the program has it closed
+    // Keeps the line alive while the program has it closed, and its number
+    // taken until this object goes: after a hang-up the path then leads
+    // nowhere instead of to the next pseudo-terminal made.
+    int slaveHold = -1;
     Capture capture;
     struct HeldReply {
         std::chrono::steady_clock::time_point due;
