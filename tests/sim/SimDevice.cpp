@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -106,6 +107,28 @@ bool ReadLine(int descriptor, termios2& line)
     return descriptor >= 0 && ioctl(descriptor, TCGETS2, &line) == 0;
 }
 
+// Devices that share a link folder take this lock around a change of their
+// links, so that a look at a link and its removal are one step for them.
+class LinkFolderLock {
+public:
+    explicit LinkFolderLock(const std::string& folder)
+        : descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (descriptor >= 0)
+            flock(descriptor, LOCK_EX);
+    }
+    ~LinkFolderLock()
+    {
+        if (descriptor >= 0)
+            close(descriptor); // and with it the lock
+    }
+    LinkFolderLock(const LinkFolderLock&) = delete;
+    LinkFolderLock& operator=(const LinkFolderLock&) = delete;
+
+private:
+    int descriptor;
+};
+
 } // namespace
 
 SimDevice::SimDevice() : SimDevice(Behaviour()) {}
@@ -134,23 +157,44 @@ SimDevice::~SimDevice()
     server.join();
     // The link goes before the number is given up: a pseudo-terminal made next,
     // by another test maybe, would take that number and its path.
-    if (!linkPath.empty())
-        unlink(linkPath.c_str());
+    RemoveLink();
     CloseLine();
     if (slaveHold >= 0)
         close(slaveHold);
 }
 
+// A device that takes over a number links it to itself through a new link
+// renamed over the old one, so that the name never leads nowhere meanwhile
+// (the program would open the legacy port of that number instead).
 bool SimDevice::LinkAs(const std::string& folder, int comNumber)
 {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     const std::string link = folder + "/COM" + std::to_string(comNumber);
-    unlink(link.c_str());
-    if (symlink(devicePath.c_str(), link.c_str()) != 0)
+    const std::string newLink = link + "." + std::to_string(getpid()) + "." + std::to_string(master) + ".new";
+    LinkFolderLock lock(folder);
+    unlink(newLink.c_str());
+    if (symlink(devicePath.c_str(), newLink.c_str()) != 0)
         return false;
+    if (rename(newLink.c_str(), link.c_str()) != 0) {
+        unlink(newLink.c_str());
+        return false;
+    }
     linkPath = link;
     return true;
+}
+
+// Another device may have taken the number over since; its link stays.
+void SimDevice::RemoveLink()
+{
+    if (linkPath.empty())
+        return;
+    LinkFolderLock lock(std::filesystem::path(linkPath).parent_path().string());
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(linkPath, error);
+    if (!error && target == devicePath)
+        unlink(linkPath.c_str());
+    linkPath.clear();
 }
 
 void SimDevice::Configure(const std::function<void(Behaviour&)>& change)

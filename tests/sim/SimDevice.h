@@ -68,7 +68,8 @@ public:
     // The slave side, e.g. /dev/pts/3.
     const std::string& DevicePath() const { return devicePath; }
     // Makes folder/COMn a link to the device (creating the folder), so that the
-    // program's "COMn:" opens it; the link goes with this object.
+    // program's "COMn:" opens it, in place of any link there. The link goes
+    // with this object unless another device has taken the number over.
     bool LinkAs(const std::string& folder, int comNumber);
 
     // Changes the behaviour while serving: Configure([](auto& b) { b.silent = true; }).
@@ -128,6 +129,7 @@ private:
     void Send(const Bytes& bytes);
     bool WriteAll(const unsigned char* bytes, std::size_t count);
     void CloseLine();
+    void RemoveLink();
     Behaviour Current() const;
 
     std::string devicePath;
