@@ -110,7 +110,7 @@ namespace {
 constexpr int kChannels = ScopeDrawParam::kChannels;
 constexpr int kFullRedrawTicks = 5; // a full redraw on every sixth tick of a drag
 constexpr int kLogToggleWidth = 16;
-const wxChar* const kCopyright = wxT("Copyright (C) The Tavrolin developers");
+const wxChar* const kCopyright = wxT("Copyright (c) 2026 Tavrolin project");
 
 struct ControlKey {
     long id;

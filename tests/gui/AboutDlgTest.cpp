@@ -231,3 +231,18 @@ TEST(IconFile, Holds16_32And48PixelImagesWithTransparentCorners)
         EXPECT_FALSE(image.IsTransparent(size / 2, size / 2)) << size;
     }
 }
+
+// The main window, the About dialog and the licence name the holder alike.
+TEST_F(AboutDlgTest, EveryCopyrightLineReadsTheSame)
+{
+    const std::string licence = ReadFileBytes(TAVROLIN_SOURCE_DIR "/LICENSE");
+    const wxString licenceLine = wxSplit(wxString::FromUTF8(licence), '\n', '\0')[2];
+    ASSERT_TRUE(licenceLine.StartsWith("Copyright")) << licenceLine;
+    app.StartProgram();
+    auto* mainWindowLine = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_COPYRIGHTS"));
+    ASSERT_NE(mainWindowLine, nullptr);
+    AboutDlg* dialog = Make();
+    EXPECT_EQ(FindControl<wxStaticText>(dialog, "ID_STATICTEXT2")->GetLabel(), licenceLine);
+    EXPECT_EQ(mainWindowLine->GetLabel(), licenceLine);
+    EXPECT_TRUE(FindControl<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->GetValue().Contains(licenceLine));
+}
