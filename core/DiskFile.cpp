@@ -1,15 +1,15 @@
 #include "core/DiskFile.h"
 
+#include "core/FileAttributes.h"
+#include "core/FileInFolder.h"
+
 #include <wx/file.h>
-#include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -28,12 +28,11 @@ mode_t KindOf(int descriptor)
     return status.st_mode & S_IFMT;
 }
 
-// The new file gets the permissions of the one it replaces.
-void CopyPermissions(int from, int to)
+nlink_t NamesOf(int file)
 {
-    struct stat status;
-    if (fstat(from, &status) == 0)
-        fchmod(to, status.st_mode & 07777);
+    struct stat status {};
+    fstat(file, &status);
+    return status.st_nlink;
 }
 
 // Writes until every byte is taken or the descriptor takes no more: the
@@ -61,69 +60,54 @@ bool Rewrite(int file, const wxString& name, const std::string& bytes)
     return rewritten;
 }
 
-bool Rename(const wxString& from, const wxString& to)
+std::string Bytes(const wxString& path)
 {
-    if (wxRename(from, to) == 0)
-        return true;
-    wxLogSysError(_("File '%s' couldn't be renamed '%s'"), from, to);
-    return false;
-}
-
-wxString FolderOf(const wxString& path)
-{
-    const wxString folder = wxPathOnly(path);
-    return folder.empty() ? wxString(".") : folder;
-}
-
-// Makes the rename itself durable.
-void SyncDirectoryOf(const wxString& path)
-{
-    const int descriptor = open(FolderOf(path).fn_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0)
-        return;
-    fsync(descriptor);
-    close(descriptor);
-}
-
-// The file that a chain of symbolic links at `path` leads to, whether that
-// file exists yet or not.
-wxString FollowLinks(const wxString& path)
-{
-    namespace fs = std::filesystem;
-    constexpr int kMaxLinks = 40; // as many as the system follows; a loop ends there
-    fs::path file(path.fn_str().data());
-    std::error_code error;
-    for (int link = 0; link < kMaxLinks && fs::is_symlink(file, error); ++link) {
-        const fs::path target = fs::read_symlink(file, error);
-        if (error)
-            break;
-        file = file.parent_path() / target; // an absolute target stays as it is
-    }
-    return wxString(file.c_str(), *wxConvFileName);
+    return std::string(path.fn_str().data());
 }
 
 // The file at the end of a link is named with the link the user knows.
-wxString Named(const wxString& path, const wxString& file)
+wxString Named(const wxString& path, const wxString& shown)
 {
-    return path == file ? "'" + file + "'" : wxString::Format("'%s', where '%s' leads,", file, path);
+    return path == shown ? "'" + path + "'" : wxString::Format("'%s', where '%s' leads,", shown, path);
 }
 
-bool ReportLeftAlone(const wxString& path, const wxString& file)
+// As Named, for the file that `file`, opened through `path`, is.
+wxString NamedThrough(const wxString& path, int file)
 {
-    wxLogError("%s is not a regular file and is left as it is: nothing was written to it.", Named(path, file));
+    FileInFolder place;
+    return Named(path, place.Find(file, Bytes(path)) == 0 ? place.Shown(place.Name()) : path);
+}
+
+bool ReportLeftAlone(const wxString& named)
+{
+    wxLogError("%s is not a regular file and is left as it is: nothing was written to it.", named);
     return false;
 }
 
 // The system refuses to open a folder for writing, and a pipe or a socket
-// that nobody reads: they are left alone as all that is no regular file is.
-// A path that cannot be looked at (a loop of links, a folder that may not be
-// searched) and a file that the user may not write are reported with the
-// system's reason.
-bool ReportNotOpened(const wxString& path, const wxString& file, int error)
+// that nobody reads: they are left alone as all that is no regular file is,
+// named through a look-up that opens nothing. A path that cannot be looked at
+// (a link that the system would not follow for the user, a loop of links, a
+// folder that may not be searched) and a file that the user may not write are
+// reported with the system's reason.
+bool ReportNotOpened(const wxString& path, int error)
 {
-    if (error == EISDIR || error == ENXIO)
-        return ReportLeftAlone(path, file);
-    wxLogSysError(error, _("can't open file '%s'"), file);
+    if (error == EISDIR || error == ENXIO) {
+        const wxFile named(open(path.fn_str(), O_PATH | O_CLOEXEC));
+        return ReportLeftAlone(named.IsOpened() ? NamedThrough(path, named.fd()) : Named(path, path));
+    }
+    wxLogSysError(error, _("can't open file '%s'"), path);
+    return false;
+}
+
+// The name no longer leads to the file opened: whatever is there now is
+// someone else's doing, and is not replaced.
+bool ReportNotFound(const wxString& path, int error)
+{
+    if (error == ENOENT)
+        wxLogError("'%s' was moved or replaced while it was being saved: nothing was written to it.", path);
+    else
+        wxLogSysError(error, "can't find the folder of '%s'", path);
     return false;
 }
 
@@ -159,115 +143,108 @@ bool WriteToDevice(int device, const wxString& named, const std::string& bytes)
     return false;
 }
 
-// "<base>", then "<base>2", "<base>3" and so on.
-constexpr int kMaxNumber = 9999;
-
-wxString NumberedName(const wxString& base, int number)
-{
-    return number == 1 ? base : wxString::Format("%s%d", base, number);
-}
-
-// Goes through the numbered names of `base` until `take` finds one free:
-// `take` returns 0 when it has taken the name, EEXIST when the name is
-// someone's already, or another error, which ends the search. Finding a name
-// free and taking it are one step, so that nobody can take it in between.
-// EEXIST when every name is taken.
-template <typename Take>
-int TakeFreeName(const wxString& base, wxString& name, Take take)
-{
-    for (int number = 1; number <= kMaxNumber; ++number) {
-        name = NumberedName(base, number);
-        const int error = take(name);
-        if (error != EEXIST)
-            return error;
-    }
-    return EEXIST;
-}
-
-// A new file of our own beside `file`, so that the rename stays on one file
-// system. It is always created, never opened through a name that something
-// else holds already (a link planted there would lead the content elsewhere):
-// a taken name gives way to the next. -1 with errno set when none can be
-// made; `name` is the name tried last.
-int CreateTemporary(const wxString& file, wxString& name)
-{
-    int descriptor = -1;
-    const wxString base = wxString::Format("%s.%lu.tmp", file, wxGetProcessId());
-    const int error = TakeFreeName(base, name, [&](const wxString& candidate) {
-        descriptor = open(candidate.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        return descriptor < 0 ? errno : 0;
-    });
-    errno = error;
-    return descriptor;
-}
-
-// Moves `from` to `to` unless something is at `to` already: 0 when moved,
-// else the error (EEXIST when `to` is taken). Where the file system knows no
-// such rename, a hard link takes the new name, which fails just as well when
-// the name is taken, before the old name goes.
-int MoveWithoutReplacing(const wxString& from, const wxString& to)
-{
-    if (renameat2(AT_FDCWD, from.fn_str(), AT_FDCWD, to.fn_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    if (link(from.fn_str(), to.fn_str()) != 0)
-        return errno;
-    if (unlink(from.fn_str()) == 0)
-        return 0;
-    const int error = errno;
-    unlink(to.fn_str());
-    return error;
-}
-
 // A copy kept earlier may hold what its run could not read, so none is ever
 // overwritten: the old file moves to the first of "<file>.bak", "<file>.bak2",
 // "<file>.bak3" and so on that is free when it moves, also while another
 // program keeps a copy of the same file.
-bool KeepAsCopy(const wxString& file, wxString& copy)
+bool KeepAsCopy(const FileInFolder& place, std::string& copy)
 {
-    const int error = TakeFreeName(file + ".bak", copy, [&](const wxString& name) {
-        return MoveWithoutReplacing(file, name);
-    });
+    const int error = place.MoveToNumbered(place.Name(), place.Name() + ".bak", copy);
     if (error == EEXIST)
-        wxLogError("'%s' is not replaced: every name for a copy of it is taken.", file);
+        wxLogError("'%s' is not replaced: every name for a copy of it is taken.", place.Shown(place.Name()));
     else if (error != 0)
-        wxLogSysError(error, _("File '%s' couldn't be renamed '%s'"), file, copy);
+        wxLogSysError(error, _("File '%s' couldn't be renamed '%s'"), place.Shown(place.Name()), place.Shown(copy));
     return error == 0;
 }
 
-// Through a new file of our own, renamed over the old one (`old`, -1 where
-// there is none), so that a failure at any step keeps the old file. In a
-// folder that takes no new file (one the user may not write, or an immutable
-// one), the old file is rewritten in place instead, through the descriptor
-// that was seen to lead to a regular file, unless it is to be kept: keeping it
-// needs a new name as well.
-bool ReplaceRegularFile(const wxString& file, int old, const std::string& bytes, bool keepOld)
+// Where the old file is rewritten in place, the copy is a new file made from
+// the bytes read. A file that could not be read cannot be copied, and
+// rewriting it would lose it.
+bool KeepCopyAsRead(const FileInFolder& place, int old, const std::string* asRead)
 {
-    wxString temporary;
-    wxFile out(CreateTemporary(file, temporary));
+    if (asRead == nullptr) {
+        wxLogError("'%s' could not be read, so no copy of it can be kept, and it can only be rewritten in place: "
+                   "nothing was written to it.",
+                   place.Shown(place.Name()));
+        return false;
+    }
+    std::string copy;
+    wxFile out(place.CreateNumbered(place.Name() + ".bak", 0600, copy));
     if (!out.IsOpened()) {
         const int error = errno;
-        if ((error == EACCES || error == EPERM) && old >= 0 && !keepOld)
-            return Rewrite(old, file, bytes);
-        wxLogSysError(error, _("can't create file '%s'"), temporary);
+        wxLogSysError(error, _("can't create file '%s'"), place.Shown(copy));
         return false;
     }
-    if (old >= 0)
-        CopyPermissions(old, out.fd());
-    wxString copy;
-    if (!Rewrite(out.fd(), temporary, bytes) || !out.Close() || (keepOld && !KeepAsCopy(file, copy))) {
-        wxRemoveFile(temporary);
+    CarryOverAttributes(old, out.fd()); // where it cannot, the copy stays the user's, for the user alone
+    if (!Rewrite(out.fd(), place.Shown(copy), *asRead) || !out.Close()) {
+        place.Remove(copy);
         return false;
     }
-    if (!Rename(temporary, file)) {
-        if (keepOld)
-            MoveWithoutReplacing(copy, file); // unless something has taken its place meanwhile
-        wxRemoveFile(temporary);
-        return false;
-    }
-    SyncDirectoryOf(file);
+    place.Sync();
     return true;
+}
+
+// The old file itself takes the bytes, which keeps all it has: its owner,
+// its attributes and every name it has.
+bool RewriteInPlace(const FileInFolder& place, int old, const std::string& bytes, const DiskFile::Keep& keep)
+{
+    if (keep.copy && !KeepCopyAsRead(place, old, keep.asRead))
+        return false;
+    return Rewrite(old, place.Shown(place.Name()), bytes);
+}
+
+// The new file, written and closed, takes the old one's place; the old file
+// moves to a copy first when it is to be kept.
+bool RenameOverOld(const FileInFolder& place, wxFile& out, const std::string& temporary, const std::string& bytes,
+                   bool keepCopy)
+{
+    std::string copy;
+    if (!Rewrite(out.fd(), place.Shown(temporary), bytes) || !out.Close() || (keepCopy && !KeepAsCopy(place, copy))) {
+        place.Remove(temporary);
+        return false;
+    }
+    const int error = place.RenameOver(temporary, place.Name());
+    if (error != 0) {
+        wxLogSysError(error, _("File '%s' couldn't be renamed '%s'"), place.Shown(temporary), place.Shown(place.Name()));
+        if (keepCopy)
+            place.MoveWithoutReplacing(copy, place.Name()); // unless something has taken its place meanwhile
+        place.Remove(temporary);
+        return false;
+    }
+    place.Sync();
+    return true;
+}
+
+// Through a new file of our own beside the old one (`old`), renamed over it,
+// so that a failure at any step keeps the old file. The new file is made for
+// the user alone until it has what the old file has. Where the old file has
+// other names, or what it has cannot all be given to a new file, or the
+// folder takes no new file (one the user may not write, or an immutable one),
+// the old file is rewritten in place instead, through the descriptor that was
+// seen to lead to a regular file.
+bool ReplaceRegularFile(const wxString& path, int old, const std::string& bytes, const DiskFile::Keep& keep)
+{
+    FileInFolder place;
+    const int notFound = place.Find(old, Bytes(path));
+    if (notFound != 0)
+        return ReportNotFound(path, notFound);
+    if (NamesOf(old) > 1)
+        return RewriteInPlace(place, old, bytes, keep);
+    std::string temporary;
+    wxFile out(place.CreateNumbered(place.Name() + "." + std::to_string(getpid()) + ".tmp", 0600, temporary));
+    if (!out.IsOpened()) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM)
+            return RewriteInPlace(place, old, bytes, keep);
+        wxLogSysError(error, _("can't create file '%s'"), place.Shown(temporary));
+        return false;
+    }
+    if (!CarryOverAttributes(old, out.fd())) {
+        out.Close();
+        place.Remove(temporary);
+        return RewriteInPlace(place, old, bytes, keep);
+    }
+    return RenameOverOld(place, out, temporary, bytes, keep.copy);
 }
 
 // The whole of a regular file, when it holds no more than maxBytes.
@@ -292,6 +269,18 @@ DiskFile::ReadResult ReadWhole(int file, const wxString& name, std::size_t maxBy
     return DiskFile::ReadResult::Unreadable;
 }
 
+// ENOENT: nothing there. Whatever else keeps the file from being looked at or
+// opened (a folder that may not be searched, a link that the system would not
+// follow for the user, a loop of links) makes no missing file: the user is
+// told why, and a save keeps the file as one that could not be read.
+DiskFile::ReadResult NotRead(const wxString& path, int error)
+{
+    if (error == ENOENT)
+        return DiskFile::ReadResult::Missing;
+    wxLogSysError(error, _("can't open file '%s'"), path);
+    return DiskFile::ReadResult::Unreadable;
+}
+
 } // namespace
 
 DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, std::string& bytes)
@@ -300,41 +289,37 @@ DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, 
     // A device or a pipe holds no settings. It is not even opened: opening a
     // serial line moves its modem lines.
     struct stat status;
-    if (stat(path.fn_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (stat(path.fn_str(), &status) != 0)
+        return NotRead(path, errno);
+    if (!S_ISREG(status.st_mode))
         return ReadResult::Missing;
     // What was looked at may be gone by now: the open does not wait (for a
     // pipe's writer, a terminal's line), and what was opened decides.
     const int descriptor = open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0 && errno == ENOENT)
-        return ReadResult::Missing;
-    if (descriptor < 0) {
-        wxLogSysError(_("can't open file '%s'"), path);
-        return ReadResult::Unreadable;
-    }
+    if (descriptor < 0)
+        return NotRead(path, errno);
     wxFile opened(descriptor);
     if (KindOf(descriptor) != S_IFREG)
         return ReadResult::Missing;
     return ReadWhole(descriptor, path, maxBytes, bytes);
 }
 
-bool DiskFile::Replace(const wxString& path, const std::string& bytes, bool keepOld)
+bool DiskFile::Replace(const wxString& path, const std::string& bytes, const Keep& keep)
 {
-    const wxString file = FollowLinks(path);
-    // Opened once, and what was opened decides: looked up by name again, the
-    // file could be another one. Neither the open nor a write waits (a pipe
-    // for a reader, a terminal for its line), no terminal becomes ours, and a
-    // link put at the end of the chain meanwhile is not followed. Opening for
-    // writing refuses a file that the user may not write, which is left as it
-    // is: rewriting it in place would have failed.
-    const int descriptor = open(file.fn_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0 && errno == ENOENT)
-        return ReplaceRegularFile(file, -1, bytes, false); // nothing there to keep
+    // Opened once, by the system: it follows the links under its own rules and
+    // refuses one that it would not follow for this user, as it refuses a file
+    // that the user may not write; either is left as it is (rewriting it in
+    // place would have failed). What was opened decides: looked up by name
+    // again, the file could be another one. A missing file is made empty
+    // first, where the links lead. Neither the open nor a write waits (a pipe
+    // for a reader, a terminal for its line), and no terminal becomes ours.
+    const int descriptor = open(path.fn_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor < 0)
-        return ReportNotOpened(path, file, errno);
+        return ReportNotOpened(path, errno);
     wxFile opened(descriptor);
     switch (KindOf(descriptor)) {
-    case S_IFREG: return ReplaceRegularFile(file, descriptor, bytes, keepOld);
-    case S_IFCHR: return WriteToDevice(descriptor, Named(path, file), bytes);
-    default: return ReportLeftAlone(path, file);
+    case S_IFREG: return ReplaceRegularFile(path, descriptor, bytes, keep);
+    case S_IFCHR: return WriteToDevice(descriptor, NamedThrough(path, descriptor), bytes);
+    default: return ReportLeftAlone(NamedThrough(path, descriptor));
     }
 }

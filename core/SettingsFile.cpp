@@ -69,7 +69,11 @@ void SaveSettings(const ScopeBuff& model)
         config = std::make_unique<SettingsConfig>(bytes);
     }
     WriteSettings(model, *config);
-    const bool keepOld = old == DiskFile::ReadResult::Unreadable
+    DiskFile::Keep keep;
+    keep.copy = old == DiskFile::ReadResult::Unreadable
         || (old == DiskFile::ReadResult::Read && !config->KeepsEveryByte());
-    DiskFile::Replace(kFileName, config->FileBytes(), keepOld);
+    keep.asRead = old == DiskFile::ReadResult::Read ? &bytes : nullptr;
+    // The reasons come first; this says what they cost.
+    if (!DiskFile::Replace(kFileName, config->FileBytes(), keep))
+        wxLogError("This session's settings were not saved in '%s'.", kFileName);
 }

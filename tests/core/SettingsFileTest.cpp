@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -408,6 +410,11 @@ TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
+// Users and groups that every Debian system has.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+constexpr uid_t kDaemon = 1;
+
 // Runs the enclosed code as an ordinary user, for whom the permission bits
 // count: the system lets root write any file and make files in any folder.
 // Run as root, the tests act as "nobody" meanwhile; any other user is
@@ -416,7 +423,7 @@ class OrdinaryUser {
 public:
     OrdinaryUser() : wasRoot_(geteuid() == 0)
     {
-        if (wasRoot_ && setegid(kNobody) == 0 && seteuid(kNobody) != 0)
+        if (wasRoot_ && setegid(kNoGroup) == 0 && seteuid(kNobody) != 0)
             setegid(0);
     }
     ~OrdinaryUser()
@@ -430,7 +437,6 @@ public:
     static bool Active() { return geteuid() != 0; }
 
 private:
-    static constexpr uid_t kNobody = 65534;
     bool wasRoot_;
 };
 
@@ -473,6 +479,13 @@ protected:
         const std::string saved = ReadFileBytes(kIni);
         std::remove(kIni);
         return saved;
+    }
+
+    // The report that ends every failed save: what the failure cost.
+    static bool SaysTheSettingsWereLost(const std::string& report)
+    {
+        const std::string lost = "This session's settings were not saved in 'Tavrolin.ini'.";
+        return report.size() >= lost.size() && report.compare(report.size() - lost.size(), lost.size(), lost) == 0;
     }
 
     static ino_t Inode(const char* file)
@@ -549,8 +562,10 @@ TEST_F(SettingsSaveTest, FileTheUserMayNotWriteStaysByteIdenticalAndTheFailureIs
     stat(kIni, &status);
     EXPECT_EQ(status.st_mode & 0777, 0444u);
     EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
-    ASSERT_EQ(log.Errors().size(), 1u);
+    ASSERT_EQ(log.Errors().size(), 2u);
     EXPECT_TRUE(log.Errors()[0].Contains(kIni)) << log.Errors()[0];
+    EXPECT_TRUE(log.Errors()[0].Contains(strerror(EACCES))) << log.Errors()[0];
+    EXPECT_TRUE(SaysTheSettingsWereLost(log.Errors()[1].ToStdString())) << log.Errors()[1];
 }
 
 // The temporary file cannot be made: the file is rewritten in place, unless
@@ -581,7 +596,10 @@ TEST_F(SettingsSaveTest, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
         }
         EXPECT_EQ(Inode(kIni), inode);
         EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
-        EXPECT_EQ(log.Errors().size() - errorsBefore, c.savedInPlace ? 0u : 1u);
+        EXPECT_EQ(log.Errors().size() - errorsBefore, c.savedInPlace ? 0u : 2u);
+        if (!c.savedInPlace) {
+            EXPECT_TRUE(SaysTheSettingsWereLost(log.Errors().back().ToStdString())) << log.Errors().back();
+        }
     }
     chmod(".", 0755);
 }
@@ -743,7 +761,10 @@ TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
 
         const ChildRun run = RunInChild(RunWithNewName);
         ASSERT_TRUE(run.ended);
-        EXPECT_EQ(run.errors.size(), c.saved ? 0u : 1u);
+        EXPECT_EQ(run.errors.size(), c.saved ? 0u : 2u);
+        if (!c.saved && !run.errors.empty()) {
+            EXPECT_TRUE(SaysTheSettingsWereLost(run.errors.back())) << run.errors.back();
+        }
         EXPECT_TRUE(fs::is_symlink(kIni));
         struct stat after {};
         stat(node.c_str(), &after);
@@ -754,6 +775,230 @@ TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
         EXPECT_EQ(FilesIn("."), (std::set<std::string>{kIni, "special"}));
         fs::remove(kIni);
         fs::remove_all("special");
+    }
+    if (!notAllowed.empty())
+        GTEST_SKIP() << "not allowed to make:" << notAllowed;
+}
+
+// The system's rule on links in a folder that everyone may write and that has
+// the sticky bit, as /tmp has: such a link is followed only for its owner and
+// the folder's owner. Switched on while this lives (these machines have it
+// off), and back to what it was on every way out.
+class LinksInSharedFoldersProtected {
+public:
+    LinksInSharedFoldersProtected() : old_(ReadFileBytes(kSetting))
+    {
+        switched_ = !old_.empty() && Write("1\n");
+    }
+    ~LinksInSharedFoldersProtected()
+    {
+        if (switched_)
+            Write(old_);
+    }
+    LinksInSharedFoldersProtected(const LinksInSharedFoldersProtected&) = delete;
+    LinksInSharedFoldersProtected& operator=(const LinksInSharedFoldersProtected&) = delete;
+
+    static bool On() { return ReadFileBytes(kSetting) == "1\n"; }
+
+private:
+    static bool Write(const std::string& value)
+    {
+        const int setting = open(kSetting, O_WRONLY | O_CLOEXEC);
+        const bool written = setting >= 0 && write(setting, value.data(), value.size()) == ssize_t(value.size());
+        if (setting >= 0)
+            close(setting);
+        return written;
+    }
+
+    static constexpr char kSetting[] = "/proc/sys/fs/protected_symlinks";
+    std::string old_;
+    bool switched_;
+};
+
+// The user (nobody) runs the program in a shared folder with the sticky bit
+// (this test's folder, made so), where the settings file is a link to a file
+// of the user's. The system does not follow another user's link there for
+// the user, and the program neither reads nor writes through it: the file
+// stays as it was, the link stays, and the load and the save say why. The
+// user's own link is followed, and its file gets the settings. A folder that
+// may not be searched hides the file, which is no missing file either.
+TEST_F(SettingsSaveTest, LinkOrFolderThatTheSystemKeepsFromTheUserIsReportedAndLeftAlone)
+{
+    namespace fs = std::filesystem;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: to make another user's link, and to switch the system's rule on";
+    const LinksInSharedFoldersProtected rule;
+    if (!LinksInSharedFoldersProtected::On())
+        GTEST_SKIP() << "the system's rule on links in shared folders cannot be switched on here";
+    struct Case {
+        const char* what;
+        uid_t linkOwner;
+        const char* target;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link to the user's file", kDaemon, "notes.txt", false},
+        {"the user's own link to the user's file", kNobody, "notes.txt", true},
+        {"the user's own link into a folder that may not be searched", kNobody, "locked/notes.txt", false},
+    };
+    const std::string notes = "; the user's own notes\r\n";
+    chmod(".", 01777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory("locked");
+        chmod("locked", 0700);
+        WriteFileBytes(c.target, notes);
+        ASSERT_EQ(chown(c.target, kNobody, kNoGroup), 0);
+        fs::create_symlink(c.target, kIni);
+        ASSERT_EQ(lchown(kIni, c.linkOwner, c.linkOwner), 0);
+
+        const ChildRun run = RunInChild([] {
+            OrdinaryUser user;
+            RunWithNewName();
+        });
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(ReadFileBytes(c.target) == notes, !c.followed);
+        EXPECT_EQ(SavedNew(c.target), c.followed);
+        struct stat target {};
+        stat(c.target, &target);
+        EXPECT_EQ(target.st_uid, kNobody);
+        struct stat link {};
+        lstat(kIni, &link);
+        EXPECT_TRUE(S_ISLNK(link.st_mode));
+        EXPECT_EQ(link.st_uid, c.linkOwner);
+        EXPECT_EQ(fs::read_symlink(kIni), c.target);
+        EXPECT_EQ(FilesIn("."), (std::set<std::string>{kIni, "locked", fs::path(c.target).begin()->string()}));
+        EXPECT_EQ(FilesIn("locked").size(), fs::path(c.target).has_parent_path() ? 1u : 0u);
+        EXPECT_EQ(run.errors.size(), c.followed ? 0u : 3u);
+        if (!c.followed && run.errors.size() == 3) {
+            for (const std::string& reason : {run.errors[0], run.errors[1]}) { // at start, and at exit
+                EXPECT_NE(reason.find("'Tavrolin.ini'"), std::string::npos) << reason;
+                EXPECT_NE(reason.find(strerror(EACCES)), std::string::npos) << reason;
+            }
+            EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[2])) << run.errors[2];
+        }
+        fs::remove(kIni);
+        fs::remove_all("locked");
+        fs::remove(c.target);
+    }
+}
+
+// An access-control list in the system's attribute form (little-endian): the
+// owner may read and write, `reader` and the group may read, others nothing.
+std::string AclLettingRead(uid_t reader)
+{
+    const auto little = [](uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    constexpr uint32_t kNoId = 0xFFFFFFFF;
+    struct Entry {
+        uint16_t tag; // owner 1, named user 2, group 4, mask 0x10, others 0x20
+        uint16_t permissions;
+        uint32_t id;
+    };
+    const Entry entries[] = {{0x01, 6, kNoId}, {0x02, 4, reader}, {0x04, 4, kNoId}, {0x10, 4, kNoId}, {0x20, 0, kNoId}};
+    std::string acl = little(2, 4); // the form's version
+    for (const Entry& entry : entries)
+        acl += little(entry.tag, 2) + little(entry.permissions, 2) + little(entry.id, 4);
+    return acl;
+}
+
+std::string AttributeOf(const char* file, const char* name)
+{
+    char value[1024];
+    const ssize_t size = getxattr(file, name, value, sizeof value);
+    return size < 0 ? std::string() : std::string(value, size);
+}
+
+// A save keeps who may read and write the file and every name it has: a new
+// file takes the old one's place only where it can be given all that; else
+// the file is rewritten in place. What could not be read in full is kept in a
+// copy before anything is written, and a file that can only be rewritten in
+// place but could not be read is not written at all.
+TEST_F(SettingsSaveTest, SaveKeepsOwnerGroupModeAccessListAndEveryName)
+{
+    namespace fs = std::filesystem;
+    enum class Outcome { NewFile, InPlace, NotSaved };
+    struct Case {
+        const char* what;
+        const std::string* content;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool secondName; // "other/second.ini", a hard link
+        bool accessList; // lets daemon read
+        bool asOrdinaryUser;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"another user's file saved by root", &old, kNobody, kNoGroup, 0640, false, false, false, Outcome::NewFile},
+        {"a file with a second name", &old, 0, 0, 0644, true, false, false, Outcome::InPlace},
+        {"a file whose access list lets another user read", &old, kNobody, kNoGroup, 0640, false, true, false,
+         Outcome::NewFile},
+        {"the user's own file saved by the user", &old, kNobody, kNoGroup, 0600, false, false, true, Outcome::NewFile},
+        {"another user's file that the user may write", &old, kDaemon, kNoGroup, 0660, false, false, true,
+         Outcome::InPlace},
+        {"a file with a second name, kept as a copy", &oldToKeep, 0, 0, 0644, true, false, false, Outcome::InPlace},
+        {"a file with a second name that the user cannot read", &old, kNobody, kNoGroup, 0200, true, false, true,
+         Outcome::NotSaved},
+    };
+    const std::string kAclName = "system.posix_acl_access";
+    const std::string acl = AclLettingRead(kDaemon);
+    chmod(".", 0777); // the user may make new files here
+    std::string notAllowed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(kIni, *c.content);
+        fs::create_directory("other");
+        if (c.secondName)
+            fs::create_hard_link(kIni, "other/second.ini");
+        const bool made = chown(kIni, c.owner, c.group) == 0 && chmod(kIni, c.mode) == 0
+            && (!c.accessList || setxattr(kIni, kAclName.c_str(), acl.data(), acl.size(), 0) == 0);
+        if (!made) {
+            notAllowed += std::string(" ") + c.what;
+        } else {
+            struct stat before {};
+            stat(kIni, &before);
+            const ChildRun run = RunInChild([&] {
+                std::optional<OrdinaryUser> user;
+                if (c.asOrdinaryUser)
+                    user.emplace();
+                RunWithNewName();
+            });
+            ASSERT_TRUE(run.ended);
+            struct stat after {};
+            stat(kIni, &after);
+            EXPECT_EQ(after.st_uid, c.owner);
+            EXPECT_EQ(after.st_gid, c.group);
+            EXPECT_EQ(after.st_mode & 07777, c.mode);
+            EXPECT_EQ(after.st_ino == before.st_ino, c.outcome != Outcome::NewFile);
+            EXPECT_EQ(AttributeOf(kIni, kAclName.c_str()), c.accessList ? acl : "");
+            if (c.outcome == Outcome::NotSaved) {
+                EXPECT_EQ(ReadFileBytes(kIni), *c.content);
+                ASSERT_EQ(run.errors.size(), 3u); // at start, the save's reason, what it cost
+                for (const std::string& reason : {run.errors[0], run.errors[1]})
+                    EXPECT_NE(reason.find("'Tavrolin.ini'"), std::string::npos) << reason;
+                EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[2])) << run.errors[2];
+            } else {
+                EXPECT_TRUE(SavedNew(kIni));
+                EXPECT_TRUE(run.errors.empty());
+            }
+            const bool copied = c.content == &oldToKeep;
+            EXPECT_EQ(FilesIn("."), (copied ? std::set<std::string>{kIni, "Tavrolin.ini.bak", "other"}
+                                            : std::set<std::string>{kIni, "other"}));
+            if (copied) {
+                EXPECT_EQ(ReadFileBytes("Tavrolin.ini.bak"), *c.content);
+            }
+            if (c.secondName) {
+                EXPECT_EQ(FilesIn("other"), std::set<std::string>{"second.ini"});
+                EXPECT_EQ(Inode("other/second.ini"), after.st_ino);
+            }
+        }
+        for (const std::string& file : FilesIn("."))
+            fs::remove_all(file);
     }
     if (!notAllowed.empty())
         GTEST_SKIP() << "not allowed to make:" << notAllowed;
@@ -952,13 +1197,17 @@ TEST_F(SettingsSaveTest, FileSwappedAfterTheLookUpNeitherBlocksNorGetsMixedConte
     };
     constexpr int kSaves = 200;
     chmod(".", 0755);
+    std::string notAllowed;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::create_directory("dev");
         WriteFileBytes("dev/kept", original);
         chmod("dev/kept", 0666);
-        if (c.other("dev/node") != 0) // what the first look finds
-            GTEST_SKIP() << "not allowed to make it: " << c.what;
+        if (c.other("dev/node") != 0) { // what the first look finds
+            notAllowed += std::string(" ") + c.what;
+            fs::remove_all("dev");
+            continue;
+        }
         fs::create_symlink("dev/node", kIni);
         {
             // The regular file is always the same one, so that whatever is written into it stays there.
@@ -984,6 +1233,8 @@ TEST_F(SettingsSaveTest, FileSwappedAfterTheLookUpNeitherBlocksNorGetsMixedConte
         fs::remove(kIni);
         fs::remove_all("dev");
     }
+    if (!notAllowed.empty())
+        GTEST_SKIP() << "not allowed to make:" << notAllowed;
 }
 
 // Bytes that reach the far end of a terminal, until none has come for a while.
@@ -1024,7 +1275,8 @@ TEST_F(SettingsSaveTest, TerminalWhoseOtherEndReadsNothingTakesPartAndTheExitGoe
 
     const ChildRun run = RunInChild(saveLarge);
     ASSERT_TRUE(run.ended);
-    ASSERT_EQ(run.errors.size(), 1u);
+    ASSERT_EQ(run.errors.size(), 2u);
+    EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
     const std::string& report = run.errors[0];
     std::smatch counts;
     ASSERT_TRUE(std::regex_search(report, counts, std::regex("took only ([0-9]+) of ([0-9]+) bytes"))) << report;
