@@ -272,13 +272,13 @@ TEST_F(PortSharingTest, PortThatAnotherHolderHasIsRefused)
             EXPECT_EQ(port.IsOpen(), c.reason.empty());
             EXPECT_EQ(port.OpenFailureText(), c.reason);
             EXPECT_EQ(ReadFileBytes(LockFile()), c.lockFileWhileOpen);
+            port.Close();
+            EXPECT_EQ(ReadFileBytes(LockFile()), c.lockFileAfterClose);
             if (other.descriptor >= 0) {
                 int mark = 0;
                 EXPECT_EQ(ioctl(other.descriptor, TIOCGEXCL, &mark), 0);
                 EXPECT_EQ(mark, 1) << "the other holder's mark stays";
             }
-            port.Close();
-            EXPECT_EQ(ReadFileBytes(LockFile()), c.lockFileAfterClose);
         }
         unlink(LockFile().c_str());
     }

@@ -419,26 +419,28 @@ TEST_P(StalledLineTest, CaptureEndsOnItsOwnWithinItsBound)
     ExpectIdle();
 }
 
-// 中止 pressed while the check's first frame is on its way.
+// 中止 pressed as the check's first frame goes out.
 TEST_P(StalledLineTest, StopEndsTheCheckAtOnce)
 {
     if (RanInChild())
         return;
     Press("ID_BUTTON_COM_CHECK");
+    ASSERT_TRUE(PumpUntil([this] { return Log().Contains(kOpened); })) << Log();
     Press("ID_STOPBUTTON");
     ASSERT_TRUE(AwaitIdle(kExchangeMs)) << Log();
     EXPECT_TRUE(Log().EndsWith(L"強制終了しました。\n" + kClosed)) << Log();
     ExpectIdle();
 }
 
-// The close box pressed while the capture's first frame is on its way: the
-// program ends, its settings written, and its process with it.
+// The close box pressed as the capture's first frame goes out: the program
+// ends, its settings written, and its process with it.
 TEST_P(StalledLineTest, ClosingTheMainWindowDuringACaptureEndsTheProgram)
 {
     if (RanInChild())
         return;
     Find<wxTextCtrl>("ID_DESCRIPTION")->SetValue(L"閉じる前");
     Press("ID_BUTTON_CAPTURE");
+    ASSERT_TRUE(PumpUntil([this] { return Log().Contains(kOpened); })) << Log();
     wxStopWatch watch;
     app.CloseProgram();
     EXPECT_LE(watch.Time(), kCaptureStartMs + kSlackMs);
