@@ -174,11 +174,13 @@ bool SerialDevice::TakeDevice(const std::string& devicePath, const std::string& 
         case ENOENT: return Refuse(Failure::Missing);
         case EACCES:
         case EPERM: return Refuse(Failure::Denied);
-        case EBUSY: return Refuse(Failure::Held, 0, HolderOf(devicePath, lockFolder)); // made exclusive
+        case EBUSY: return Refuse(Failure::Held, 0, HolderOf(devicePath, lockFolder)); // another's exclusive mark
         default: return Refuse(Failure::SystemError, errno);
         }
     }
-    return isatty(fd) ? true : Refuse(Failure::NotATerminal);
+    if (!isatty(fd))
+        return Refuse(Failure::NotATerminal);
+    return true;
 }
 
 bool SerialDevice::TakeFromOtherHolders(const std::string& lockFolder)
