@@ -6,6 +6,8 @@
 // mixed with the C library's <termios.h>, so every line call here is an ioctl.
 #include <asm/termbits.h>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,9 +21,14 @@ namespace {
 
 const char kDevicePrefix[] = "\\\\.\\";
 const char kComName[] = "COM";
-// Longest wait for the driver to take more bytes of a write: 2 ms a byte plus 2 ms.
+const char kLockFolder[] = "/run/lock";
+// The longest a write may take: 2 ms a byte plus 2 ms, as the device's
+// protocol allows, plus the bytes' own time on the line at its rate.
 constexpr int kWriteTimeoutMsPerByte = 2;
 constexpr int kWriteTimeoutMsConstant = 2;
+constexpr std::int64_t kBitsPerByte = 10; // start bit, 8 data bits, stop bit
+// How often a write looks whether its bytes have left.
+constexpr int kSentPollMs = 1;
 
 bool StartsWithNoCase(const std::string& text, size_t at, const char* word)
 {
@@ -45,6 +52,39 @@ int ComNumber(const std::string& portPath)
         number = number * 10 + (c - '0');
     }
     return number;
+}
+
+// Whole milliseconds, rounded up, from now until `deadline`.
+int MsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = deadline - std::chrono::steady_clock::now();
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+// The base name of the device file that `descriptor` has open, as the system
+// names it (a link the user opened it by is already followed); empty when it
+// has no such name.
+std::string DeviceName(int descriptor)
+{
+    char target[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || length == static_cast<ssize_t>(sizeof target) || target[0] != '/')
+        return std::string();
+    const std::string path(target, static_cast<size_t>(length));
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The live process that a lock file names for the device at `devicePath`,
+// which we could not open: a descriptor for its path alone opens no device.
+long HolderOf(const std::string& devicePath, const std::string& lockFolder)
+{
+    const int probe = open(devicePath.c_str(), O_PATH | O_CLOEXEC);
+    if (probe < 0)
+        return 0;
+    const std::string name = DeviceName(probe);
+    close(probe);
+    return PortLockFile::LiveHolder(lockFolder, name);
 }
 
 bool Exists(const std::string& path)
@@ -104,22 +144,64 @@ std::string SerialDevice::DefaultLinkFolder()
     return wxGetHomeDir().ToStdString() + "/.tavrolin";
 }
 
-bool SerialDevice::Open(const std::string& devicePath)
+std::string SerialDevice::DefaultLockFolder()
+{
+    return kLockFolder;
+}
+
+bool SerialDevice::Open(const std::string& devicePath, const std::string& lockFolder)
 {
     Close();
+    failure = OpenFailure();
     if (devicePath.empty())
-        return false;
+        return Refuse(Failure::NoDevice);
+    return TakeDevice(devicePath, lockFolder) && TakeFromOtherHolders(lockFolder);
+}
+
+bool SerialDevice::Refuse(Failure reason, int systemError, long holder)
+{
+    Close();
+    failure = OpenFailure{reason, systemError, holder};
+    return false;
+}
+
+bool SerialDevice::TakeDevice(const std::string& devicePath, const std::string& lockFolder)
+{
     // Non-blocking, so that neither the open nor a read waits for a modem line.
-    const int opened = Retry([&] { return open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
-    if (opened < 0)
-        return false;
-    // The lock keeps out other instances of this program (also when run as
-    // root); TIOCEXCL keeps out every other opener but root.
-    if (!isatty(opened) || flock(opened, LOCK_EX | LOCK_NB) != 0 || ioctl(opened, TIOCEXCL) != 0) {
-        close(opened);
-        return false;
+    fd = Retry([&] { return open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT: return Refuse(Failure::Missing);
+        case EACCES:
+        case EPERM: return Refuse(Failure::Denied);
+        case EBUSY: return Refuse(Failure::Held, 0, HolderOf(devicePath, lockFolder)); // another's exclusive mark
+        default: return Refuse(Failure::SystemError, errno);
+        }
     }
-    fd = opened;
+    if (!isatty(fd))
+        return Refuse(Failure::NotATerminal);
+    return true;
+}
+
+bool SerialDevice::TakeFromOtherHolders(const std::string& lockFolder)
+{
+    const std::string name = DeviceName(fd);
+    // The exclusive mark keeps out every later opener but root, so root
+    // looks for it here.
+    int exclusive = 0;
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
+        return Refuse(Failure::Held, 0, PortLockFile::LiveHolder(lockFolder, name));
+    // The flock keeps out other copies of this program, also when run as root.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? Refuse(Failure::Held, 0, PortLockFile::LiveHolder(lockFolder, name))
+                                    : Refuse(Failure::SystemError, errno);
+    }
+    long holder = 0;
+    if (lockFile.Take(lockFolder, name, holder) == PortLockFile::Outcome::Held)
+        return Refuse(Failure::Held, 0, holder);
+    if (ioctl(fd, TIOCEXCL) != 0)
+        return Refuse(Failure::SystemError, errno);
+    exclusiveMarkIsOurs = true;
     return true;
 }
 
@@ -130,6 +212,9 @@ bool SerialDevice::Configure(int baud)
         return false;
     MakeRawEightNoneOne(line, baud);
     ioctl(fd, TCSETS2, &line);
+    // The rate the driver took, which is the line's own when it refused ours.
+    if (ioctl(fd, TCGETS2, &line) == 0)
+        lineRate = static_cast<int>(line.c_ospeed);
     int modemLines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd, TIOCMBIC, &modemLines);
     return true;
@@ -159,28 +244,13 @@ bool SerialDevice::ReadByte(unsigned char& byte) const
 
 bool SerialDevice::Write(const unsigned char* bytes, int count) const
 {
-    const int timeoutMs = kWriteTimeoutMsConstant + kWriteTimeoutMsPerByte * count;
-    int written = 0;
-    while (written < count) {
-        const int result = static_cast<int>(write(fd, bytes + written, count - written));
-        if (result > 0) {
-            written += result;
-            continue;
-        }
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result < 0 && errno != EAGAIN)
-            return false;
-        pollfd line = {fd, POLLOUT, 0};
-        if (Retry([&] { return poll(&line, 1, timeoutMs); }) <= 0 || (line.revents & POLLOUT) == 0)
-            return false;
-    }
-    return true;
+    const Clock::time_point deadline = Clock::now() + WriteBound(count);
+    return HandOver(bytes, count, deadline) && WaitUntilSent(deadline);
 }
 
 bool SerialDevice::Drain() const
 {
-    return Retry([&] { return ioctl(fd, TCSBRK, 1); }) == 0;
+    return WaitUntilSent(Clock::now() + WriteBound(UnsentBytes()));
 }
 
 void SerialDevice::Purge() const
@@ -192,9 +262,80 @@ void SerialDevice::Close()
 {
     if (fd < 0)
         return;
-    // The exclusive flag outlives our descriptor while someone else holds the
-    // device open; clear it so that the next open succeeds.
-    ioctl(fd, TIOCNXCL);
+    DropUnsentOutput();
+    // The mark outlives our descriptor while someone else holds the device
+    // open, and would keep out the next open; another holder's mark stays.
+    if (exclusiveMarkIsOurs)
+        ioctl(fd, TIOCNXCL);
+    exclusiveMarkIsOurs = false;
     close(fd);
     fd = -1;
+    lineRate = 0;
+    lockFile.Release();
+}
+
+SerialDevice::Clock::duration SerialDevice::WriteBound(int count) const
+{
+    const Clock::duration timeout = std::chrono::milliseconds(kWriteTimeoutMsConstant + kWriteTimeoutMsPerByte * count);
+    if (lineRate <= 0)
+        return timeout;
+    constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
+    const std::int64_t bits = kBitsPerByte * count * kMicrosecondsPerSecond;
+    return timeout + std::chrono::microseconds((bits + lineRate - 1) / lineRate);
+}
+
+// Waits for room in the driver's queue while it has none, up to the deadline.
+bool SerialDevice::HandOver(const unsigned char* bytes, int count, Clock::time_point deadline) const
+{
+    int written = 0;
+    while (written < count) {
+        const int result = static_cast<int>(write(fd, bytes + written, count - written));
+        if (result > 0) {
+            written += result;
+            continue;
+        }
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0 && errno != EAGAIN)
+            return false;
+        const int leftMs = MsUntil(deadline);
+        if (leftMs <= 0)
+            return false;
+        pollfd line = {fd, POLLOUT, 0};
+        const int ready = poll(&line, 1, leftMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (line.revents & POLLOUT) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool SerialDevice::WaitUntilSent(Clock::time_point deadline) const
+{
+    while (UnsentBytes() > 0) {
+        if (Clock::now() >= deadline) {
+            DropUnsentOutput();
+            return false;
+        }
+        poll(nullptr, 0, kSentPollMs);
+    }
+    return true;
+}
+
+int SerialDevice::UnsentBytes() const
+{
+    int unsent = 0;
+    if (ioctl(fd, TIOCOUTQ, &unsent) != 0)
+        return 0;
+    return unsent;
+}
+
+// Only what the driver reports as unsent is dropped: on a pseudo-terminal,
+// which reports nothing, a flush could take bytes that the other end has
+// not read yet.
+void SerialDevice::DropUnsentOutput() const
+{
+    if (UnsentBytes() > 0)
+        ioctl(fd, TCFLSH, TCOFLUSH);
 }

@@ -3,6 +3,9 @@
 #include "core/FrameAssembler.h"
 #include "core/RcvBuffList.h"
 
+#include <wx/log.h>
+#include <wx/utils.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,12 +26,28 @@ wxString FormPortPath(const wxString& name)
     return path;
 }
 
+// A path in the user's home folder as the user writes it, "~/.tavrolin/COM3".
+wxString ShownPath(const std::string& path)
+{
+    const std::string home = wxGetHomeDir().ToStdString();
+    if (home.size() > 1 && path.compare(0, home.size(), home) == 0 && path[home.size()] == '/')
+        return "~" + path.substr(home.size());
+    return path;
+}
+
+// The log's line after a port that did not open.
+wxString Reason(const wxString& why)
+{
+    return "COMPORT REASON: " + why + ".\n";
+}
+
 } // namespace
 
 SerialPort::SerialPort(wxThreadKind kind, const std::atomic<bool>& closing)
     : wxThread(kind),
       closing(closing),
       linkFolder(SerialDevice::DefaultLinkFolder()),
+      lockFolder(SerialDevice::DefaultLockFolder()),
       rcvList(new RcvBuffList),
       freeList(new RcvBuffList)
 {
@@ -54,14 +73,39 @@ bool SerialPort::Open(const wxString& name, int baud)
     if (opened)
         Close();
     portPath = FormPortPath(name);
+    devicePath = SerialDevice::ResolvePortPath(portPath.ToStdString(), linkFolder);
     bool result = false;
-    if (portHandle.Open(SerialDevice::ResolvePortPath(portPath.ToStdString(), linkFolder))) {
+    if (portHandle.Open(devicePath, lockFolder)) {
         result = portHandle.Configure(baud);
         portHandle.Purge(); // nothing stale reaches the receive thread
         opened = true;
     }
     Purge();
     return result;
+}
+
+wxString SerialPort::OpenFailureText() const
+{
+    using Failure = SerialDevice::Failure;
+    const SerialDevice::OpenFailure& failure = portHandle.LastOpenFailure();
+    const wxString file = ShownPath(devicePath);
+    switch (failure.reason) {
+    case Failure::None: break;
+    case Failure::NoDevice: return Reason(wxString::Format("%s names no COM port", portPath));
+    case Failure::Missing: return Reason(wxString::Format("%s does not exist", file));
+    case Failure::Denied:
+        return Reason(wxString::Format("this user may not open %s; membership of the serial ports' group "
+                                       "(dialout on Debian) is the usual cure",
+                                       file));
+    case Failure::Held:
+        return Reason(failure.holder != 0
+                          ? wxString::Format("another program holds %s (process %ld)", file, failure.holder)
+                          : wxString::Format("another program holds %s", file));
+    case Failure::NotATerminal: return Reason(wxString::Format("%s is not a serial port", file));
+    case Failure::SystemError:
+        return Reason(wxString::Format("%s could not be opened: %s", file, wxSysErrorMsgStr(failure.systemError)));
+    }
+    return wxString();
 }
 
 bool SerialPort::Close()

@@ -45,6 +45,9 @@ public:
     // name: "COM3:", "COM3" or a path beginning with a backslash. True when the
     // device opened and its line settings could be read.
     bool Open(const wxString& name, int baud);
+    // Why the last Open left the port closed, as a line for the log; empty
+    // when the port opened.
+    wxString OpenFailureText() const;
     bool Close(); // always true
     bool IsOpen() const { return opened; }
     // False when the port is closed or the write failed; a failed write closes the port.
@@ -69,6 +72,8 @@ public:
     const wxString& GetPortPath() const { return portPath; }
     // Folder of the COMn links; ~/.tavrolin unless changed before an Open.
     void SetLinkFolder(const std::string& folder) { linkFolder = folder; }
+    // Folder of the ports' lock files; /run/lock unless changed before an Open.
+    void SetLockFolder(const std::string& folder) { lockFolder = folder; }
     void SetIdleWait(IdleWait wait) { idleWait = wait; }
 
 protected:
@@ -86,7 +91,9 @@ private:
     wxCriticalSection portLock;
     wxCriticalSection listLock;
     wxString portPath;
+    std::string devicePath; // the file that portPath was looked up as
     std::string linkFolder;
+    std::string lockFolder;
     std::atomic<bool> opened{false};
     std::atomic<IdleWait> idleWait{IdleWait::Poll};
     RcvBuffList* rcvList;

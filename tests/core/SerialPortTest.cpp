@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -12,6 +19,44 @@ using Bytes = SimDevice::Bytes;
 
 const Bytes kCheckAnswer{0x21, 0x00, 0x01, 0x21};
 const Bytes kEmptyFrame{0x23, 0x00, 0x00};
+
+// A process of the test's own that waits until it is ended: its id names a
+// live process until End, and one that is gone after.
+class WaitingProcess {
+public:
+    WaitingProcess() : pid_(fork())
+    {
+        if (pid_ == 0) {
+            pause();
+            _exit(0);
+        }
+    }
+    ~WaitingProcess() { End(); }
+    WaitingProcess(const WaitingProcess&) = delete;
+    WaitingProcess& operator=(const WaitingProcess&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    void End()
+    {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            ended_ = true;
+        }
+    }
+
+private:
+    pid_t pid_;
+    bool ended_ = false;
+};
+
+// A lock file's text: the process id in ten characters and a newline.
+std::string LockText(long pid)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%10ld\n", pid);
+    return text;
+}
 
 } // namespace
 
@@ -143,6 +188,114 @@ TEST_F(SerialPortTest, PurgeReturnsEveryQueuedFrame)
     EXPECT_TRUE(port.HasNoFrame());
     rig.StopReceiving();
     EXPECT_EQ(rig.FreeBlocks(), SerialPort::kBlockCount);
+}
+
+// Another holder of the device, let go when the case ends: a program that
+// opened it and made it exclusive, or another copy of this program.
+struct OtherHolder {
+    int descriptor = -1;
+    std::unique_ptr<PortUnderTest> copy;
+
+    ~OtherHolder()
+    {
+        if (descriptor >= 0) {
+            ioctl(descriptor, TIOCNXCL);
+            close(descriptor);
+        }
+    }
+};
+
+// The port is closed at the start of each case.
+class PortSharingTest : public testing::Test {
+protected:
+    static constexpr int kBaud = 230400;
+
+    void SetUp() override { ASSERT_TRUE(sim.LinkAs(rig.LinkFolder(), 3)); }
+
+    std::string LockFile() const
+    {
+        const std::string& device = sim.DevicePath();
+        return rig.LinkFolder() + "/LCK.." + device.substr(device.rfind('/') + 1);
+    }
+
+    SimDevice sim;
+    PortUnderTest rig;
+    CommMsg& port = rig.port;
+};
+
+// A port is refused while another holder has it, whoever we are, root
+// included; a holder that made it exclusive keeps its mark. While the port is
+// ours, a lock file names this process, and it goes when the port is closed.
+TEST_F(PortSharingTest, PortThatAnotherHolderHasIsRefused)
+{
+    WaitingProcess live;
+    WaitingProcess gone;
+    gone.End();
+    const std::string heldBy = "COMPORT REASON: another program holds " + rig.LinkFolder() + "/COM3";
+    const std::string ours = LockText(getpid());
+    struct Case {
+        const char* name;
+        std::function<void(OtherHolder&)> hold;
+        std::string reason; // empty: the port is used
+        std::string lockFileWhileOpen;
+        std::string lockFileAfterClose;
+    };
+    const Case cases[] = {
+        {"another holder made it exclusive",
+         [&](OtherHolder& other) {
+             other.descriptor = open(sim.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+             ASSERT_EQ(ioctl(other.descriptor, TIOCEXCL), 0);
+         },
+         heldBy + ".\n", "", ""},
+        {"lock file of a live process", [&](OtherHolder&) { WriteFileBytes(LockFile(), LockText(live.Pid())); },
+         heldBy + " (process " + std::to_string(live.Pid()) + ").\n", LockText(live.Pid()), LockText(live.Pid())},
+        {"lock file of a process that is gone",
+         [&](OtherHolder&) { WriteFileBytes(LockFile(), LockText(gone.Pid())); }, "", ours, ""},
+        {"another copy of this program",
+         [&](OtherHolder& other) {
+             other.copy = std::make_unique<PortUnderTest>();
+             other.copy->port.SetLinkFolder(rig.LinkFolder());
+             other.copy->port.SetLockFolder(rig.LinkFolder());
+             ASSERT_TRUE(other.copy->port.Open("COM3:", kBaud));
+         },
+         heldBy + " (process " + std::to_string(getpid()) + ").\n", ours, ours},
+        {"lock file that names no process", [&](OtherHolder&) { WriteFileBytes(LockFile(), "busy\n"); }, "",
+         "busy\n", "busy\n"},
+        {"no holder", [](OtherHolder&) {}, "", ours, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            OtherHolder other;
+            c.hold(other);
+            EXPECT_EQ(port.Open("COM3:", kBaud), c.reason.empty());
+            EXPECT_EQ(port.IsOpen(), c.reason.empty());
+            EXPECT_EQ(port.OpenFailureText(), c.reason);
+            EXPECT_EQ(ReadFileBytes(LockFile()), c.lockFileWhileOpen);
+            port.Close();
+            EXPECT_EQ(ReadFileBytes(LockFile()), c.lockFileAfterClose);
+            if (other.descriptor >= 0) {
+                int mark = 0;
+                EXPECT_EQ(ioctl(other.descriptor, TIOCGEXCL, &mark), 0);
+                EXPECT_EQ(mark, 1) << "the other holder's mark stays";
+            }
+        }
+        unlink(LockFile().c_str());
+    }
+}
+
+// Where no lock file can be made the port is used all the same, and is still
+// kept from other copies of this program.
+TEST_F(PortSharingTest, LockFolderThatTakesNoFileLeavesThePortUsable)
+{
+    port.SetLockFolder(rig.LinkFolder() + "/missing");
+    ASSERT_TRUE(port.Open("COM3:", kBaud));
+    EXPECT_EQ(port.OpenFailureText(), "");
+    PortUnderTest copy;
+    copy.port.SetLinkFolder(rig.LinkFolder());
+    EXPECT_FALSE(copy.port.Open("COM3:", kBaud));
+    EXPECT_EQ(copy.port.OpenFailureText(),
+              "COMPORT REASON: another program holds " + rig.LinkFolder() + "/COM3.\n");
 }
 
 // What the receive thread does must not depend on how it waits while idle.

@@ -1,5 +1,6 @@
 // The port check and the capture end to end: the real program, its capture
 // dialog driven through its buttons, and a simulated device on a pseudo-terminal.
+#include "gui/ChildTestRun.h"
 #include "gui/ControlAccess.h"
 #include "gui/GuiTestApp.h"
 #include "gui/ReadoutTexts.h"
@@ -8,9 +9,11 @@
 #include "core/CommMsg.h"
 #include "core/CommMsgDoCommand.h"
 #include "core/ScopeBuff.h"
+#include "core/SerialDevice.h"
 #include "core/SettingsFile.h"
 #include "dialogs/CaptureSetting.h"
 #include "sim/SimDevice.h"
+#include "support/PortUnderTest.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"
 
@@ -23,8 +26,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +46,8 @@ constexpr int kDeadlineMs = 60000;
 const wxString kOpened = L"COMPORT OPEN: port=COM3: baud=230400 SUCCESS.\n";
 const wxString kClosed = L"COMPORT CLOSED\n";
 const wxString kCheckLine = L"通信チェック:長さ=4 [20][00][01][01]\n";
+const wxString kCheckTimedOut =
+    L"通信でタイムアウトが発生しました。\n通信ポートのセッティング、接続などを確認してください。\n";
 const wxString kWaitingForEnd = L"収集完了待ち";
 const wxString kCaptured = L"収集の完了\n";
 const wxString kDataRequest = L"データ送信要求:";
@@ -129,11 +138,11 @@ protected:
     }
 
     // Runs the event loop until `done` holds; false when the deadline passed first.
-    static bool PumpUntil(const std::function<bool()>& done)
+    static bool PumpUntil(const std::function<bool()>& done, long deadlineMs = kDeadlineMs)
     {
         wxStopWatch watch;
         while (!done()) {
-            if (watch.Time() > kDeadlineMs)
+            if (watch.Time() > deadlineMs)
                 return false;
             AppFixture::Pump(5);
         }
@@ -153,6 +162,15 @@ protected:
     {
         Press("ID_BUTTON_CAPTURE");
         ASSERT_TRUE(PumpUntil([this] { return Log().Contains(kWaitingForEnd); })) << Log();
+    }
+
+    // The log of a check that sent its ten frames without an answer.
+    static wxString UnansweredCheckLog()
+    {
+        wxString log = kOpened;
+        for (const wchar_t* mark : {L".", L".", L".", L".", L"+", L".", L".", L".", L".", L"|"})
+            log += kCheckLine + mark;
+        return log + kCheckTimedOut + kClosed;
     }
 
     // Every command ends idle, with the port closed and nothing left to release.
@@ -204,11 +222,7 @@ TEST_F(CaptureRunTest, CheckOnSilentDeviceTimesOutAfterTenFrames)
     EXPECT_FALSE(Port().StartCapture("COM3:", kBaud, &Setting(0), Dialog(), Canvas()));
     ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
 
-    wxString expected = kOpened;
-    for (const wchar_t* mark : {L".", L".", L".", L".", L"+", L".", L".", L".", L".", L"|"})
-        expected += kCheckLine + mark;
-    expected += L"通信でタイムアウトが発生しました。\n通信ポートのセッティング、接続などを確認してください。\n";
-    EXPECT_EQ(Log(), expected + kClosed);
+    EXPECT_EQ(Log(), UnansweredCheckLog());
     const wxGauge* gauge = Find<wxGauge>("ID_COMMGAUGE");
     EXPECT_EQ(gauge->GetRange(), 10);
     EXPECT_EQ(gauge->GetValue(), 10);
@@ -243,10 +257,203 @@ TEST_F(CaptureRunTest, PortThatDoesNotOpenEndsRightAfterItsLine)
     WriteFileBytes(LinkFolder() + "/COM7", "not a terminal");
     Select(Find<wxChoice>("ID_CHOICE_COMPORT"), 6);
     Run("ID_BUTTON_COM_CHECK");
-    EXPECT_EQ(Log(), L"COMPORT OPEN: port=COM7: baud=230400 FAILED.\n");
+    EXPECT_EQ(Log(), L"COMPORT OPEN: port=COM7: baud=230400 FAILED.\nCOMPORT REASON: " + LinkFolder() +
+                         L"/COM7 is not a serial port.\n");
     ExpectIdle();
     EXPECT_TRUE(sim.Commands().empty());
 }
+
+// What stands in the way of port COM7 in a case of UnopenedPortTest.
+enum class Obstacle { Missing, Denied, HeldByAnotherCopy };
+
+struct ObstacleCase {
+    const char* name;
+    Obstacle obstacle;
+};
+
+void PrintTo(const ObstacleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A port that does not open logs why on a line of its own under the line
+// that says so. The user meets a port that he may not open as an ordinary
+// user: when we are root, in a child process that drops root.
+class UnopenedPortTest : public CaptureRunTest, public testing::WithParamInterface<ObstacleCase> {
+protected:
+    void SetUp() override
+    {
+        if (RunsHere())
+            CaptureRunTest::SetUp();
+    }
+
+    bool RunsHere() const { return GetParam().obstacle != Obstacle::Denied || geteuid() != 0; }
+
+    // Puts the obstacle in the way of COM7; gives the reason the log is to show.
+    wxString PutObstacle()
+    {
+        const std::string port = LinkFolder() + "/COM7";
+        switch (GetParam().obstacle) {
+        case Obstacle::Missing: // an adapter unplugged: its link leads nowhere
+            EXPECT_EQ(symlink((LinkFolder() + "/ttyUSB9").c_str(), port.c_str()), 0);
+            return "COMPORT REASON: " + port + " does not exist.\n";
+        case Obstacle::Denied:
+            WriteFileBytes(port, "");
+            EXPECT_EQ(chmod(port.c_str(), 0), 0);
+            return "COMPORT REASON: this user may not open " + port +
+                   "; membership of the serial ports' group (dialout on Debian) is the usual cure.\n";
+        case Obstacle::HeldByAnotherCopy:
+            EXPECT_EQ(symlink(sim.DevicePath().c_str(), port.c_str()), 0);
+            otherCopy = std::make_unique<PortUnderTest>();
+            otherCopy->port.SetLinkFolder(LinkFolder());
+            otherCopy->port.SetLockFolder(SerialDevice::DefaultLockFolder());
+            EXPECT_TRUE(otherCopy->port.Open("COM7:", kBaud));
+            return wxString::Format("COMPORT REASON: another program holds %s (process %d).\n", port, getpid());
+        }
+        return wxString();
+    }
+
+    std::unique_ptr<PortUnderTest> otherCopy;
+};
+
+TEST_P(UnopenedPortTest, LogsWhyUnderItsLine)
+{
+    if (!RunsHere()) {
+        EXPECT_TRUE(ChildTestRun::Run({"", true}));
+        return;
+    }
+    const wxString reason = PutObstacle();
+    Select(Find<wxChoice>("ID_CHOICE_COMPORT"), 6);
+    Run("ID_BUTTON_COM_CHECK");
+    EXPECT_EQ(Log(), L"COMPORT OPEN: port=COM7: baud=230400 FAILED.\n" + reason);
+    ExpectIdle();
+    EXPECT_TRUE(sim.Commands().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureRunTest, UnopenedPortTest,
+                         testing::Values(ObstacleCase{"Missing", Obstacle::Missing},
+                                         ObstacleCase{"Denied", Obstacle::Denied},
+                                         ObstacleCase{"HeldByAnotherCopy", Obstacle::HeldByAnotherCopy}),
+                         [](const testing::TestParamInfo<ObstacleCase>& info) { return info.param.name; });
+
+// A line that takes no more bytes: the bytes that the program writes to the
+// fixture's device stay with the driver, as a library preloaded into a child
+// run of each test makes them. Its driver either takes every byte, or has
+// room for two and then none.
+struct StallCase {
+    const char* name;
+    long queueRoom;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A write's bound at 230400 baud: 2 ms a byte plus 2 ms, and the line time
+// of a few bytes, below 1 ms.
+constexpr long WriteBoundMs(int bytes)
+{
+    return 2 + 2 * bytes + 1;
+}
+
+class StalledLineTest : public CaptureRunTest, public testing::WithParamInterface<StallCase> {
+protected:
+    // One check exchange: the frame's write, then the wait for the answer.
+    static constexpr long kExchangeMs = WriteBoundMs(4) + (10 + 1) * CommMsgDoCommand::kPollMs;
+    // Up to the failed capture start: the wait before it, the write, then the
+    // wait for it to be accepted.
+    static constexpr long kCaptureStartMs = 10 + WriteBoundMs(9) + (50 + 1) * CommMsgDoCommand::kPollMs;
+    // Room for a busy machine on top of a bound, and far below for ever.
+    static constexpr long kSlackMs = 3000;
+
+    void SetUp() override
+    {
+        if (!ChildTestRun::InChild())
+            return;
+        CaptureRunTest::SetUp();
+        const auto stallLine = reinterpret_cast<void (*)(const char*, long)>(dlsym(RTLD_DEFAULT, "TavrolinStallLine"));
+        ASSERT_NE(stallLine, nullptr) << "the stalling library is not loaded";
+        stallLine(sim.DevicePath().c_str(), GetParam().queueRoom);
+    }
+
+    // In the test process, runs the test in a child process under the
+    // stalling library and is true; in that child, false.
+    bool RanInChild()
+    {
+        if (ChildTestRun::InChild())
+            return false;
+        EXPECT_TRUE(ChildTestRun::Run({TAVROLIN_STALL_LIBRARY, false, std::chrono::seconds(40)}));
+        return true;
+    }
+
+    bool AwaitIdle(long boundMs)
+    {
+        const bool idle = PumpUntil([this] { return !Busy(); }, boundMs + kSlackMs);
+        AppFixture::Pump(); // whatever the command posted last
+        return idle;
+    }
+};
+
+TEST_P(StalledLineTest, CheckEndsOnItsOwnWithinItsBound)
+{
+    if (RanInChild())
+        return;
+    Press("ID_BUTTON_COM_CHECK");
+    ASSERT_TRUE(AwaitIdle(10 * kExchangeMs)) << Log();
+    EXPECT_EQ(Log(), UnansweredCheckLog());
+    EXPECT_TRUE(sim.Commands().empty()) << "nothing reached the device";
+    ExpectIdle();
+}
+
+TEST_P(StalledLineTest, CaptureEndsOnItsOwnWithinItsBound)
+{
+    if (RanInChild())
+        return;
+    Press("ID_BUTTON_CAPTURE");
+    ASSERT_TRUE(AwaitIdle(kCaptureStartMs)) << Log();
+    EXPECT_TRUE(Log().StartsWith(kOpened + L"収集の開始\n収集開始:長さ=9 ")) << Log();
+    EXPECT_TRUE(Log().EndsWith(L"\n\n\n収集を開始できませんでした。 \nコマンド:長さ=0 " + kClosed)) << Log();
+    EXPECT_TRUE(sim.Commands().empty()) << "nothing reached the device";
+    ExpectTestRamp(Setting(0));
+    ExpectIdle();
+}
+
+// 中止 pressed as the check's first frame goes out.
+TEST_P(StalledLineTest, StopEndsTheCheckAtOnce)
+{
+    if (RanInChild())
+        return;
+    Press("ID_BUTTON_COM_CHECK");
+    ASSERT_TRUE(PumpUntil([this] { return Log().Contains(kOpened); })) << Log();
+    Press("ID_STOPBUTTON");
+    ASSERT_TRUE(AwaitIdle(kExchangeMs)) << Log();
+    EXPECT_TRUE(Log().EndsWith(L"強制終了しました。\n" + kClosed)) << Log();
+    ExpectIdle();
+}
+
+// The close box pressed as the capture's first frame goes out: the program
+// ends, its settings written, and its process with it.
+TEST_P(StalledLineTest, ClosingTheMainWindowDuringACaptureEndsTheProgram)
+{
+    if (RanInChild())
+        return;
+    Find<wxTextCtrl>("ID_DESCRIPTION")->SetValue(L"閉じる前");
+    Press("ID_BUTTON_CAPTURE");
+    ASSERT_TRUE(PumpUntil([this] { return Log().Contains(kOpened); })) << Log();
+    wxStopWatch watch;
+    app.CloseProgram();
+    EXPECT_LE(watch.Time(), kCaptureStartMs + kSlackMs);
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    ScopeBuff written; // the settings file, as the next start reads it
+    LoadSettings(written);
+    EXPECT_EQ(written.params[0].Description, L"閉じる前");
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureRunTest, StalledLineTest,
+                         testing::Values(StallCase{"DriverKeepsEveryByte", 1L << 20},
+                                         StallCase{"DriverQueueFillsAfterTwoBytes", 2}),
+                         [](const testing::TestParamInfo<StallCase>& info) { return info.param.name; });
 
 TEST_F(CaptureRunTest, FullCaptureArrivesByteExactInTheSettingOfThePress)
 {
@@ -696,7 +903,7 @@ TEST_F(CaptureRunTest, DeviceHangingUpDuringTheTransferFailsTheBlock)
     // device's path leads nowhere now, as an unplugged adapter's does, and not
     // to a device that another test may have made meanwhile.
     Run("ID_BUTTON_COM_CHECK");
-    EXPECT_TRUE(Log().EndsWith(L" FAILED.\n")) << Log();
+    EXPECT_TRUE(Log().EndsWith(L" FAILED.\nCOMPORT REASON: " + LinkFolder() + L"/COM3 does not exist.\n")) << Log();
     ExpectIdle();
 }
 

@@ -23,6 +23,7 @@ PortUnderTest::PortUnderTest(SerialPort::IdleWait idleWait)
 {
     port.SetIdleWait(idleWait);
     port.SetLinkFolder(linkFolder);
+    port.SetLockFolder(linkFolder);
 }
 
 PortUnderTest::~PortUnderTest()

@@ -9,9 +9,9 @@
 #include <vector>
 
 // A port object of its own (joinable, with its own closing flag) whose COMn
-// links live in a fresh temporary folder; its receive thread is stopped and
-// awaited on destruction. `command`, a command that reports to no dialog and is
-// never run as a thread, waits for replies on it.
+// links and lock files live in a fresh temporary folder; its receive thread is
+// stopped and awaited on destruction. `command`, a command that reports to no
+// dialog and is never run as a thread, waits for replies on it.
 class PortUnderTest {
 public:
     explicit PortUnderTest(SerialPort::IdleWait idleWait = SerialPort::IdleWait::Poll);

@@ -1,0 +1,27 @@
+#ifndef TAVROLIN_TESTS_CHILDTESTRUN_H
+#define TAVROLIN_TESTS_CHILDTESTRUN_H
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+// The running test run once more, alone, in a fresh process of this test
+// program, for what only a process of its own can meet: a library preloaded
+// before it starts, or a user other than root. The run in the child knows
+// itself by InChild.
+class ChildTestRun {
+public:
+    struct Options {
+        std::string preload;         // a library for LD_PRELOAD; empty: none
+        bool asOrdinaryUser = false; // when root, the child runs as the user nobody
+        std::chrono::seconds deadline{60};
+    };
+
+    static bool InChild();
+    // Succeeds when the child ended by itself within the deadline and its
+    // test passed; else fails with what the child printed.
+    static testing::AssertionResult Run(const Options& options);
+};
+
+#endif
