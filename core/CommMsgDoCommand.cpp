@@ -166,7 +166,7 @@ wxThread::ExitCode CommMsgDoCommand::Entry()
 int CommMsgDoCommand::WaitReply(std::uint32_t& length, int maxPolls)
 {
     unsigned char* reply = port->rxBuf;
-    std::memset(reply, 0, CommMsg::kRxBufSize);
+    ClearReply();
     for (int polls = 0;;) {
         unsigned taken = 0;
         if (port->ReadFrame(reply, CommMsg::kRxBufSize, taken)) {
@@ -321,12 +321,21 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     // requests it answers.
     OwedReplies owed;
     std::uint32_t position = 0;
-    bool ok = false;
     Log(dialog, L"データ転送開始\n");
     Request(CommandReport::Kind::ShowDialog);
     while (position < end) {
         if (block != 0)
             wxThread::Sleep(kBetweenBlocksMs);
+        // Once stopped, no block is asked for the first time: its waits would
+        // give up at once, so the only reply it could take is one already on
+        // its way before its request, an answer to an earlier request that is
+        // owed or was taken for lost. The block awaited when the stop came
+        // keeps its tries.
+        if (failures == 0 && stopRequested) {
+            ClearReply(); // as a wait that nothing answered leaves it
+            GiveUpBlock(block, error);
+            return false;
+        }
         RequestBlock(position, block, blocks, owed);
         std::uint32_t length = 0;
         const int code = WaitReply(length, dataPolls);
@@ -342,21 +351,24 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
             count = position;
             failures = 0;
             ++block;
-            ok = true;
             if (position < end)
                 SettleOwedReplies(owed, dataPolls);
             continue;
         }
-        ++failures;
-        reply[kFailedBlockByte] = static_cast<unsigned char>(block);
-        if (failures == kBlockTries) {
-            reply[kFailureCountByte] = kBlockTries;
-            error = kNoData;
-            ok = false;
-            break;
+        if (++failures == kBlockTries) {
+            GiveUpBlock(block, error);
+            return false;
         }
     }
-    return ok;
+    return position != 0; // nothing announced is no capture
+}
+
+// The dump after the failure shows the block and its tries.
+void CommMsgDoCommand::GiveUpBlock(int block, std::uint8_t& error)
+{
+    port->rxBuf[kFailedBlockByte] = static_cast<unsigned char>(block);
+    port->rxBuf[kFailureCountByte] = kBlockTries;
+    error = kNoData;
 }
 
 void CommMsgDoCommand::RequestBlock(std::uint32_t position, int block, int blocks, OwedReplies& owed)
@@ -377,18 +389,25 @@ void CommMsgDoCommand::RequestBlock(std::uint32_t position, int block, int block
 void CommMsgDoCommand::DropQueuedFrames(OwedReplies& owed)
 {
     unsigned length = 0;
-    while (port->ReadFrame(port->rxBuf, CommMsg::kRxBufSize, length)) {
-        if (port->rxBuf[0] != kDataReply)
-            continue;
-        LogDataReply(length, true);
-        if (!owed.empty())
-            owed.pop_front();
-    }
+    while (port->ReadFrame(port->rxBuf, CommMsg::kRxBufSize, length))
+        DropFrame(length, owed);
+}
+
+// Frames of other kinds are dropped unlogged, as the purge always dropped them.
+void CommMsgDoCommand::DropFrame(std::uint32_t length, OwedReplies& owed)
+{
+    if (port->rxBuf[0] != kDataReply)
+        return;
+    LogDataReply(length, true);
+    if (!owed.empty())
+        owed.pop_front();
 }
 
 // Waiting only as long as the oldest request may still be answered keeps a
 // reply that comes after several repeats from being taken for the next block,
 // while a request lost on the line costs that time once, not every block after.
+// A stop leaves replies owed, and the transfer ends with it: once stopped, no
+// block is asked for the first time.
 void CommMsgDoCommand::SettleOwedReplies(OwedReplies& owed, int dataPolls)
 {
     const Clock::duration owedFor = kOwedForDataWaits * WaitTime(dataPolls);
@@ -399,13 +418,14 @@ void CommMsgDoCommand::SettleOwedReplies(OwedReplies& owed, int dataPolls)
             continue;
         }
         std::uint32_t length = 0;
-        const int code = WaitReply(length, PollsWithin(left));
-        if (code == 0)
-            continue;
-        LogDataReply(length, true);
-        if (code == kDataReply)
-            owed.pop_front();
+        WaitReply(length, PollsWithin(left));
+        DropFrame(length, owed);
     }
+}
+
+void CommMsgDoCommand::ClearReply()
+{
+    std::memset(port->rxBuf, 0, CommMsg::kRxBufSize);
 }
 
 void CommMsgDoCommand::LogDataReply(std::uint32_t length, bool dropped)

@@ -91,9 +91,14 @@ private:
     // Drops every queued frame; a data reply among them is logged as dropped
     // and answers the oldest request still owed.
     void DropQueuedFrames(OwedReplies& owed);
-    // Logs and drops frames until every owed request has had its reply or has
-    // been owed for so long that it is taken for lost.
+    // Drops the frame of this length in rxBuf as DropQueuedFrames does.
+    void DropFrame(std::uint32_t length, OwedReplies& owed);
+    // Drops frames until every owed request has had its reply or has been owed
+    // for so long that it is taken for lost; a stop ends it at once.
     void SettleOwedReplies(OwedReplies& owed, int dataPolls);
+    // Ends the transfer as failed at `block` (error 4).
+    void GiveUpBlock(int block, std::uint8_t& error);
+    void ClearReply();
     // Logs the data reply in rxBuf, marked when it is dropped.
     void LogDataReply(std::uint32_t length, bool dropped);
     void Post(CommandDialog* to, const CommandReport& report);

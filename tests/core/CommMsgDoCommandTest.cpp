@@ -1,8 +1,11 @@
 #include "core/CommMsg.h"
 #include "core/CommMsgDoCommand.h"
+#include "core/SimPortTest.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
 
 // One line of 120 completion waits: its number first, then "+" every fifth
 // wait, "|" every tenth, the digits 1 to 5 at waits 20 to 100 and 0 at 120.
@@ -68,4 +71,25 @@ TEST(CaptureLog, StartFailureNamesOnlyKnownDeviceErrors)
     reply[4] = 0xF3;
     EXPECT_EQ(CommMsgDoCommand::CaptureErrorMessage(1, reply), head);
     EXPECT_EQ(CommMsgDoCommand::CaptureErrorMessage(0, reply), L"未知のエラー");
+}
+
+class TransferTest : public SimPortTest {};
+
+// A stop that comes before a block is first asked for ends the transfer there,
+// as the five tries of that block would end it: no request goes out, and the
+// dump shows a wait that nothing answered, with the block and its tries.
+TEST_F(TransferTest, StopBeforeABlockIsAskedForSendsNoRequest)
+{
+    rig.command.stopRequested = true;
+    std::memset(port.rxBuf, 0xEE, CommMsg::kRxBufSize); // what the condition reply left
+    std::vector<unsigned char> buffer(CommMsgDoCommand::kCaptureSize, 0);
+    std::uint32_t count = 0;
+    std::uint8_t error = 0;
+    EXPECT_FALSE(rig.command.ReadData(buffer.data(), CommMsgDoCommand::kCaptureSize, count, 2048, error));
+    EXPECT_EQ(error, 4);
+    EXPECT_EQ(count, 0u);
+    SimDevice::Bytes dump(CommMsg::kRxBufSize, 0);
+    dump[11] = 5; // byte 10 is block 0
+    EXPECT_EQ(SimDevice::Bytes(port.rxBuf, port.rxBuf + CommMsg::kRxBufSize), dump);
+    EXPECT_FALSE(sim.WaitForCommands(1, 100)) << "a request went out";
 }

@@ -157,6 +157,14 @@ protected:
         AppFixture::Pump(); // whatever the command posted last
     }
 
+    // Whether the log shows a whole data reply after a request for this block.
+    bool LoggedAsStored(int block) const
+    {
+        const wxString log = Log();
+        const size_t request = log.find(wxString::Format(L"ブロック番号=%d ", block));
+        return request != wxString::npos && log.find(L"応答:長さ=1032 ", request) != wxString::npos;
+    }
+
     // Presses "データ取得" and waits until the device has accepted the capture.
     void StartCaptureAndWaitForItsEnd()
     {
@@ -778,6 +786,27 @@ protected:
         return requests;
     }
 
+    // How long after the last capture's first request for this block the
+    // device got the second one: the program's wait as it really runs on this
+    // machine, up to the purge before the repeat.
+    double RepeatAfterMs(unsigned block) const
+    {
+        const std::vector<Bytes> commands = sim.Commands();
+        const auto times = sim.CommandTimes();
+        std::vector<std::chrono::steady_clock::time_point> requests;
+        size_t request = 0;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            if (commands[i].at(0) != 0x26)
+                continue;
+            if (request++ >= firstRequest && commands[i].at(4) * 256u + commands[i].at(5) == block * 1024)
+                requests.push_back(times.at(i));
+        }
+        EXPECT_GE(requests.size(), 2u) << "block " << block << " was not asked for again";
+        if (requests.size() < 2)
+            return DataWaitMs();
+        return std::chrono::duration<double, std::milli>(requests[1] - requests[0]).count();
+    }
+
     size_t firstRequest = 0;
     wxString transferLog;
 };
@@ -815,20 +844,48 @@ TEST_P(HeldRepliesTest, RepliesLateByUpToFourWaitsAreNeverStoredAsAnotherBlock)
 }
 
 // A block's first reply completes close to the end of the program's wait for
-// it: just before (taken), in the last poll (found by the purge before the
-// repeat), or after the repeat went out. The holds of blocks 0 to 2 step by
-// 4 ms across that moment, so that some block meets the purge at any machine
-// speed. Each costs one repeat at most, and a reply the purge finds is logged
-// and answers its request rather than being awaited.
+// it: before (taken), in the last poll (found by the purge before the repeat),
+// or after the repeat went out. Where that moment lies depends on how long the
+// program's polls really take here, so it is found first: a reply held far
+// past the wait shows when the repeat comes. The holds of blocks 0 to 2 then
+// step by 4 ms across it. Each costs one repeat at most, and a reply the purge
+// finds is logged and answers its request rather than being awaited.
 TEST_P(HeldRepliesTest, ReplyCompletingAsItsWaitEndsCostsOneRepeatAtMost)
 {
-    const int nominal = static_cast<int>(DataWaitMs() - ReplyLineMs());
-    for (int first = -8; first <= 28; first += 12) {
+    // Only the purge before a repeat logs a dropped reply right after a wait
+    // that took nothing.
+    const wxString kPurged = L" - データ送信要求応答:長さ=0 　\n - データ送信要求応答（破棄）:";
+    constexpr int kHeldBlocks = 3;
+    const long usual = Capture({});
+    Capture({{1, {static_cast<int>(1.5 * DataWaitMs())}}});
+    EXPECT_EQ(Requests(), (std::vector<int>{1, 2, 1, 1}));
+    const double repeatAfter = RepeatAfterMs(1);
+    // Held this long, a reply completes in the wait's last poll, 10 ms before
+    // the repeat goes out, where only the purge before the repeat finds it.
+    const int lastPoll = static_cast<int>(repeatAfter - ReplyLineMs()) - CommMsgDoCommand::kPollMs;
+    // The program's waits vary by some ms from one capture to the next on a
+    // busy machine: the captures step outwards from that moment, three of them
+    // and more until one met the purge.
+    constexpr int kSweepCaptures = 3;
+    int captures = 0;
+    int purged = 0;
+    for (int first : {-4, 8, -16, 20, -28, 32}) {
+        if (captures >= kSweepCaptures && purged > 0)
+            break;
         SCOPED_TRACE(testing::Message() << "from " << first << " ms");
-        Capture({{0, {nominal + first}}, {1, {nominal + first + 4}}, {2, {nominal + first + 8}}});
+        ++captures;
+        const long elapsed =
+            Capture({{0, {lastPoll + first}}, {1, {lastPoll + first + 4}}, {2, {lastPoll + first + 8}}});
         for (int requests : Requests())
             EXPECT_LE(requests, 2);
+        purged += Count(transferLog, kPurged);
+        // Each held block costs a wait that ran out, or a hold about as long,
+        // and the round trip of its repeat; one wait more is room for a busy
+        // machine. A reply that the purge dropped and that still counted as
+        // owed would be awaited for three waits more.
+        EXPECT_LE(elapsed - usual, (kHeldBlocks + 1) * repeatAfter) << transferLog;
     }
+    EXPECT_GE(purged, 1) << "no reply met the purge; the repeat came " << repeatAfter << " ms after its request";
 }
 
 INSTANTIATE_TEST_SUITE_P(CaptureRunTest, HeldRepliesTest,
@@ -867,8 +924,8 @@ TEST_F(CaptureRunTest, StopDuringTheCompletionWaitEndsWithASilentCheck)
     ExpectIdle();
 }
 
-// Stop is looked at in the completion wait only; elsewhere it makes the waits
-// give up at once, so the block fails its five tries in quick succession.
+// Stop ends the completion wait; elsewhere it makes the waits give up at once,
+// so the block awaited fails its five tries in quick succession.
 TEST_F(CaptureRunTest, StopDuringTheTransferFailsTheBlock)
 {
     sim.Configure([](SimDevice::Behaviour& b) { b.requestHolds = {{0, std::vector<int>(1000, SimDevice::kIgnored)}}; });
@@ -881,6 +938,82 @@ TEST_F(CaptureRunTest, StopDuringTheTransferFailsTheBlock)
     EXPECT_TRUE(Log().EndsWith(L"\n\nログデータの取得に失敗しました。\nコマンド:長さ=0 " + kClosed)) << Log();
     EXPECT_FALSE(Received(sim, 0x20)) << "no check after this failure";
     ExpectTestRamp(Setting(0));
+    ExpectIdle();
+}
+
+// Block 5's first reply comes after its repeat went out, and the reply to the
+// repeat long after that: the stop comes while that reply is still owed. The
+// transfer ends there, failing the block it has not asked for yet as a stop
+// during its tries would: no later block is asked for, so no late reply can be
+// stored as one, and the port closes as soon as five tries that give up at once
+// would let it.
+TEST_F(CaptureRunTest, StopWhileAReplyIsOwedAsksForNoLaterBlock)
+{
+    constexpr unsigned kBlocks = 8;
+    constexpr unsigned kStoppedAt = 6; // the first block not asked for
+    sim.Configure([](SimDevice::Behaviour& b) {
+        b.sampleBytes = kBlocks * 1024;
+        b.requestHolds = {{5, {600, 1800}}};
+    });
+    Press("ID_BUTTON_CAPTURE");
+    ASSERT_TRUE(PumpUntil([this] { return LoggedAsStored(5); })) << Log();
+    AppFixture::Pump(300);
+    const size_t commandsBeforeStop = sim.Commands().size();
+
+    wxStopWatch stopping;
+    Press("ID_STOPBUTTON");
+    ASSERT_TRUE(PumpUntil([this] { return !Port().IsOpen(); })) << Log();
+    const long closedAfter = stopping.Time();
+    ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
+    AppFixture::Pump();
+
+    EXPECT_FALSE(sim.WaitForCommands(commandsBeforeStop + 1, 100)) << "no request after the stop";
+    EXPECT_EQ(RequestedAddresses(sim), (std::vector<unsigned>{0, 1024, 2048, 3072, 4096, 5120, 5120}));
+    EXPECT_FALSE(Log().Contains(kCaptured)) << Log();
+    Bytes dump(CommMsg::kRxBufSize, 0);
+    dump[10] = kStoppedAt;
+    dump[11] = 5;
+    EXPECT_TRUE(Log().EndsWith(wxString::Format(L"\n\nログデータの取得に失敗しました。\nコマンド:長さ=%u ",
+                                                kStoppedAt * 1024) +
+                               Hex(dump) + kClosed))
+        << Log().Right(400);
+    // Five tries of 10 ms and the 2 ms before each, and room for a busy machine;
+    // the reply still owed was due more than a second later.
+    constexpr long kStopTakesMs = 5 * (10 + 2) + 200;
+    EXPECT_LE(closedAfter, kStopTakesMs);
+    ExpectTestRamp(Setting(0));
+    ExpectIdle();
+}
+
+// Frames that are no data replies, come while a repeat's reply is still owed
+// after its block was stored: they are dropped unlogged, as the purge drops
+// them, and only the data reply is logged as dropped.
+TEST_F(CaptureRunTest, OtherFramesWhileAReplyIsOwedAreNotLoggedAsDroppedData)
+{
+    constexpr unsigned kTotal = 3 * 1024;
+    sim.Configure([](SimDevice::Behaviour& b) {
+        b.sampleBytes = kTotal;
+        b.requestHolds = {{1, {600, 1200}}};
+    });
+    const Bytes strayFrames[] = {
+        {0xFF, 0x00, 0x02, 0x26, 0xF8}, // a device error about a data request
+        {0x23, 0x00, 0x01, 0x45},       // a capture-ended reply
+    };
+    Press("ID_BUTTON_CAPTURE");
+    ASSERT_TRUE(PumpUntil([this] { return LoggedAsStored(1); })) << Log();
+    for (const Bytes& frame : strayFrames)
+        sim.SendRaw(frame);
+    ASSERT_TRUE(PumpUntil([this] { return !Busy(); })) << Log();
+    AppFixture::Pump();
+
+    const wxString log = Log().Mid(Log().rfind(L"データ転送開始"));
+    EXPECT_EQ(RequestedAddresses(sim), (std::vector<unsigned>{0, 1024, 1024, 2048}));
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(kTotal, 0, 0));
+    EXPECT_EQ(Count(log, L"（破棄）"), 1) << log;
+    EXPECT_EQ(Count(log, L"（破棄）:長さ=1032 "), 1) << log;
+    for (const Bytes& frame : strayFrames)
+        EXPECT_FALSE(log.Contains(Hex(frame))) << log;
+    EXPECT_TRUE(log.EndsWith(kCaptured + kClosed)) << log;
     ExpectIdle();
 }
 

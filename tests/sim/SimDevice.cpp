@@ -237,6 +237,12 @@ std::vector<SimDevice::Bytes> SimDevice::Commands() const
     return commands;
 }
 
+std::vector<Clock::time_point> SimDevice::CommandTimes() const
+{
+    std::lock_guard<std::mutex> guard(stateLock);
+    return commandTimes;
+}
+
 bool SimDevice::WaitForCommands(std::size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> guard(stateLock);
@@ -325,6 +331,7 @@ void SimDevice::Answer(const Bytes& command)
     {
         std::lock_guard<std::mutex> guard(stateLock);
         commands.push_back(command);
+        commandTimes.push_back(Clock::now());
     }
     stateChanged.notify_all();
     const Behaviour now = Current();

@@ -82,6 +82,8 @@ public:
 
     // Every frame received from the program, in order.
     std::vector<Bytes> Commands() const;
+    // When each frame of Commands() was complete.
+    std::vector<std::chrono::steady_clock::time_point> CommandTimes() const;
     // Waits until this many frames have come, up to timeoutMs; false if they did not.
     bool WaitForCommands(std::size_t count, int timeoutMs) const;
     int DataBlocksServed() const;
@@ -150,6 +152,7 @@ private:
     mutable std::condition_variable stateChanged;
     Behaviour behaviour;
     std::vector<Bytes> commands;
+    std::vector<std::chrono::steady_clock::time_point> commandTimes;
     std::deque<Bytes> outbox;
     int blocksServed = 0;
     bool hangUpRequested = false;
