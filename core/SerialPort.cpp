@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -33,6 +34,17 @@ wxString ShownPath(const std::string& path)
     if (home.size() > 1 && path.compare(0, home.size(), home) == 0 && path[home.size()] == '/')
         return "~" + path.substr(home.size());
     return path;
+}
+
+// A port name that leads nowhere is mostly the link of an adapter that is
+// unplugged: the user is shown where it leads.
+wxString Missing(const std::string& path)
+{
+    std::error_code notALink;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, notALink);
+    if (notALink)
+        return wxString::Format("%s does not exist", ShownPath(path));
+    return wxString::Format("%s leads to %s, which does not exist", ShownPath(path), ShownPath(target.string()));
 }
 
 // The log's line after a port that did not open.
@@ -92,7 +104,7 @@ wxString SerialPort::OpenFailureText() const
     switch (failure.reason) {
     case Failure::None: break;
     case Failure::NoDevice: return Reason(wxString::Format("%s names no COM port", portPath));
-    case Failure::Missing: return Reason(wxString::Format("%s does not exist", file));
+    case Failure::Missing: return Reason(Missing(devicePath));
     case Failure::Denied:
         return Reason(wxString::Format("this user may not open %s; membership of the serial ports' group "
                                        "(dialout on Debian) is the usual cure",

@@ -304,7 +304,7 @@ protected:
         switch (GetParam().obstacle) {
         case Obstacle::Missing: // an adapter unplugged: its link leads nowhere
             EXPECT_EQ(symlink((LinkFolder() + "/ttyUSB9").c_str(), port.c_str()), 0);
-            return "COMPORT REASON: " + port + " does not exist.\n";
+            return "COMPORT REASON: " + port + " leads to " + LinkFolder() + "/ttyUSB9, which does not exist.\n";
         case Obstacle::Denied:
             WriteFileBytes(port, "");
             EXPECT_EQ(chmod(port.c_str(), 0), 0);
@@ -1036,7 +1036,9 @@ TEST_F(CaptureRunTest, DeviceHangingUpDuringTheTransferFailsTheBlock)
     // device's path leads nowhere now, as an unplugged adapter's does, and not
     // to a device that another test may have made meanwhile.
     Run("ID_BUTTON_COM_CHECK");
-    EXPECT_TRUE(Log().EndsWith(L" FAILED.\nCOMPORT REASON: " + LinkFolder() + L"/COM3 does not exist.\n")) << Log();
+    EXPECT_TRUE(Log().EndsWith(L" FAILED.\nCOMPORT REASON: " + LinkFolder() + L"/COM3 leads to " + sim.DevicePath() +
+                               L", which does not exist.\n"))
+        << Log();
     ExpectIdle();
 }
 
