@@ -856,6 +856,7 @@ TEST_P(HeldRepliesTest, ReplyCompletingAsItsWaitEndsCostsOneRepeatAtMost)
     // that took nothing.
     const wxString kPurged = L" - データ送信要求応答:長さ=0 　\n - データ送信要求応答（破棄）:";
     constexpr int kHeldBlocks = 3;
+    constexpr int kStepMs = 4;
     const long usual = Capture({});
     Capture({{1, {static_cast<int>(1.5 * DataWaitMs())}}});
     EXPECT_EQ(Requests(), (std::vector<int>{1, 2, 1, 1}));
@@ -863,29 +864,40 @@ TEST_P(HeldRepliesTest, ReplyCompletingAsItsWaitEndsCostsOneRepeatAtMost)
     // Held this long, a reply completes in the wait's last poll, 10 ms before
     // the repeat goes out, where only the purge before the repeat finds it.
     const int lastPoll = static_cast<int>(repeatAfter - ReplyLineMs()) - CommMsgDoCommand::kPollMs;
-    // The program's waits vary by some ms from one capture to the next on a
-    // busy machine: the captures step outwards from that moment, three of them
-    // and more until one met the purge.
+    // On a busy machine the program's waits last some ms more or less from
+    // one capture to the next, so that moment moves: each capture shows which
+    // side of it its holds fell on (a reply taken by its wait came too soon,
+    // one after the repeat too late), and the next capture's holds move
+    // towards it. Three captures at least, and more until one met the purge.
     constexpr int kSweepCaptures = 3;
+    constexpr int kMostCaptures = 10;
+    int offset = -kStepMs;
     int captures = 0;
     int purged = 0;
-    for (int first : {-4, 8, -16, 20, -28, 32}) {
-        if (captures >= kSweepCaptures && purged > 0)
-            break;
-        SCOPED_TRACE(testing::Message() << "from " << first << " ms");
+    while (captures < kMostCaptures && (captures < kSweepCaptures || purged == 0)) {
+        SCOPED_TRACE(testing::Message() << "from " << offset << " ms");
         ++captures;
-        const long elapsed =
-            Capture({{0, {lastPoll + first}}, {1, {lastPoll + first + 4}}, {2, {lastPoll + first + 8}}});
-        for (int requests : Requests())
-            EXPECT_LE(requests, 2);
-        purged += Count(transferLog, kPurged);
+        const long elapsed = Capture({{0, {lastPoll + offset}},
+                                      {1, {lastPoll + offset + kStepMs}},
+                                      {2, {lastPoll + offset + 2 * kStepMs}}});
+        const std::vector<int> requests = Requests();
+        for (int asked : requests)
+            EXPECT_LE(asked, 2);
+        const int metThePurge = Count(transferLog, kPurged);
+        purged += metThePurge;
         // Each held block costs a wait that ran out, or a hold about as long,
         // and the round trip of its repeat; one wait more is room for a busy
         // machine. A reply that the purge dropped and that still counted as
         // owed would be awaited for three waits more.
         EXPECT_LE(elapsed - usual, (kHeldBlocks + 1) * repeatAfter) << transferLog;
+        const auto tooSoon = std::count(requests.begin(), requests.begin() + kHeldBlocks, 1);
+        if (metThePurge == 0 && tooSoon == kHeldBlocks)
+            offset += 3 * kStepMs;
+        else if (metThePurge == 0 && tooSoon == 0)
+            offset -= 3 * kStepMs;
     }
-    EXPECT_GE(purged, 1) << "no reply met the purge; the repeat came " << repeatAfter << " ms after its request";
+    EXPECT_GE(purged, 1) << "no reply met the purge in " << captures << " captures; the repeat came " << repeatAfter
+                         << " ms after its request";
 }
 
 INSTANTIATE_TEST_SUITE_P(CaptureRunTest, HeldRepliesTest,
