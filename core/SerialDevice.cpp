@@ -87,6 +87,14 @@ long HolderOf(const std::string& devicePath, const std::string& lockFolder)
     return PortLockFile::LiveHolder(lockFolder, name);
 }
 
+// The bytes in one of the driver's queues (FIONREAD, TIOCOUTQ), without
+// blocking; 0 when the count fails.
+int QueuedBytes(int descriptor, unsigned long queue)
+{
+    int bytes = 0;
+    return ioctl(descriptor, queue, &bytes) == 0 ? bytes : 0;
+}
+
 bool Exists(const std::string& path)
 {
     struct stat info;
@@ -222,10 +230,7 @@ bool SerialDevice::Configure(int baud)
 
 int SerialDevice::BytesWaiting() const
 {
-    int waiting = 0;
-    if (ioctl(fd, FIONREAD, &waiting) != 0)
-        return 0;
-    return waiting;
+    return QueuedBytes(fd, FIONREAD);
 }
 
 void SerialDevice::WaitForInput(int timeoutMs) const
@@ -325,10 +330,7 @@ bool SerialDevice::WaitUntilSent(Clock::time_point deadline) const
 
 int SerialDevice::UnsentBytes() const
 {
-    int unsent = 0;
-    if (ioctl(fd, TIOCOUTQ, &unsent) != 0)
-        return 0;
-    return unsent;
+    return QueuedBytes(fd, TIOCOUTQ);
 }
 
 // Only what the driver reports as unsent is dropped: on a pseudo-terminal,
