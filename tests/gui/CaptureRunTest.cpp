@@ -858,7 +858,10 @@ TEST_P(HeldRepliesTest, ReplyCompletingAsItsWaitEndsCostsOneRepeatAtMost)
     constexpr int kHeldBlocks = 3;
     constexpr int kStepMs = 4;
     const long usual = Capture({});
-    Capture({{1, {static_cast<int>(1.5 * DataWaitMs())}}});
+    // Held this long, the reply goes out after the repeat has come (the device
+    // reads no request while it sends) and is whole well before the repeat's
+    // wait ends, whatever share of a wait its own line time takes.
+    Capture({{1, {static_cast<int>(1.5 * DataWaitMs() - ReplyLineMs() / 2)}}});
     EXPECT_EQ(Requests(), (std::vector<int>{1, 2, 1, 1}));
     const double repeatAfter = RepeatAfterMs(1);
     // Held this long, a reply completes in the wait's last poll, 10 ms before
