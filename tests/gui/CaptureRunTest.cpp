@@ -1,6 +1,5 @@
 // The port check and the capture end to end: the real program, its capture
 // dialog driven through its buttons, and a simulated device on a pseudo-terminal.
-#include "gui/ChildTestRun.h"
 #include "gui/ControlAccess.h"
 #include "gui/GuiTestApp.h"
 #include "gui/ReadoutTexts.h"
@@ -13,6 +12,7 @@
 #include "core/SettingsFile.h"
 #include "dialogs/CaptureSetting.h"
 #include "sim/SimDevice.h"
+#include "support/ChildTestRun.h"
 #include "support/PortUnderTest.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"

@@ -1,4 +1,4 @@
-#include "gui/ChildTestRun.h"
+#include "support/ChildTestRun.h"
 
 #include <climits>
 #include <csignal>
@@ -40,10 +40,11 @@ bool Names(const char* variable, const char* name)
     return std::char_traits<char>::compare(variable, name, length) == 0 && variable[length] == '=';
 }
 
-// This process's environment with the child's mark and the preload set.
-std::vector<std::string> ChildEnvironment(const std::string& preload)
+// This process's environment with the child's mark, which carries the text
+// handed over, and the preload set.
+std::vector<std::string> ChildEnvironment(const std::string& preload, const std::string& handedOver)
 {
-    std::vector<std::string> variables{std::string(kChildMark) + "=1"};
+    std::vector<std::string> variables{std::string(kChildMark) + "=" + handedOver};
     if (!preload.empty())
         variables.push_back(std::string(kPreload) + "=" + preload);
     for (char** variable = environ; *variable; ++variable) {
@@ -109,12 +110,18 @@ bool ChildTestRun::InChild()
     return std::getenv(kChildMark) != nullptr;
 }
 
+std::string ChildTestRun::HandedOver()
+{
+    const char* text = std::getenv(kChildMark);
+    return text ? text : "";
+}
+
 testing::AssertionResult ChildTestRun::Run(const Options& options)
 {
     const std::string test = CurrentTestName();
     const std::string program = ThisProgram();
     std::vector<std::string> argumentTexts{program, "--gtest_filter=" + test};
-    std::vector<std::string> environmentTexts = ChildEnvironment(options.preload);
+    std::vector<std::string> environmentTexts = ChildEnvironment(options.preload, options.handedOver);
     const std::vector<char*> arguments = Pointers(argumentTexts);
     const std::vector<char*> environment = Pointers(environmentTexts);
     char outputPath[] = "/tmp/tavrolin-child-XXXXXX";
