@@ -63,6 +63,13 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return pointers;
 }
 
+// Becomes the user nobody for good. Only calls that are safe between fork
+// and exec in a process with threads.
+bool DropRoot()
+{
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
 // Only calls that are safe between fork and exec in a process with threads.
 [[noreturn]] void BecomeChild(const char* program, char* const* arguments, char* const* environment, int output,
                               bool dropRoot)
@@ -72,7 +79,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     // A folder that any user may enter: the test's own may be closed to nobody.
     if (chdir("/") != 0)
         _exit(126);
-    if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+    if (dropRoot && !DropRoot())
         _exit(126);
     execve(program, arguments, environment);
     _exit(127);
@@ -108,6 +115,17 @@ std::string ReadAll(int file)
 bool ChildTestRun::InChild()
 {
     return std::getenv(kChildMark) != nullptr;
+}
+
+bool ChildTestRun::CanRunAsOrdinaryUser()
+{
+    if (geteuid() != 0)
+        return true;
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(DropRoot() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string ChildTestRun::HandedOver()

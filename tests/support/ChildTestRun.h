@@ -20,6 +20,9 @@ public:
     };
 
     static bool InChild();
+    // Whether a child may run as an ordinary user here: a system may keep
+    // root from changing its user.
+    static bool CanRunAsOrdinaryUser();
     // In the child: the text of its options' handedOver.
     static std::string HandedOver();
     // Succeeds when the child ended by itself within the deadline and its
