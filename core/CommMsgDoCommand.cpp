@@ -147,7 +147,7 @@ wxThread::ExitCode CommMsgDoCommand::Entry()
     port->Open(portName, baudRate);
     const bool opened = port->IsOpen();
     Log(dialog, wxString::Format(L"COMPORT OPEN: port=%s baud=%d", portName, baudRate) +
-                    (opened ? wxString(L" SUCCESS.\n") : L" FAILED.\n" + port->OpenFailureText()));
+                    (opened ? L" SUCCESS.\n" + port->OpenNoteText() : L" FAILED.\n" + port->OpenFailureText()));
     if (opened) {
         if (mode == kPortCheck) {
             DoCheck(dialog);

@@ -61,18 +61,17 @@ int MsUntil(std::chrono::steady_clock::time_point deadline)
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-// The base name of the device file that `descriptor` has open, as the system
+// The path of the device file that `descriptor` has open, as the system
 // names it (a link the user opened it by is already followed); empty when it
 // has no such name.
-std::string DeviceName(int descriptor)
+std::string DevicePathOf(int descriptor)
 {
     char target[PATH_MAX];
     const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
     const ssize_t length = readlink(link.c_str(), target, sizeof target);
     if (length <= 0 || length == static_cast<ssize_t>(sizeof target) || target[0] != '/')
         return std::string();
-    const std::string path(target, static_cast<size_t>(length));
-    return path.substr(path.rfind('/') + 1);
+    return std::string(target, static_cast<size_t>(length));
 }
 
 // The live process that a lock file names for the device at `devicePath`,
@@ -82,9 +81,9 @@ long HolderOf(const std::string& devicePath, const std::string& lockFolder)
     const int probe = open(devicePath.c_str(), O_PATH | O_CLOEXEC);
     if (probe < 0)
         return 0;
-    const std::string name = DeviceName(probe);
+    const std::string path = DevicePathOf(probe);
     close(probe);
-    return PortLockFile::LiveHolder(lockFolder, name);
+    return PortLockFile::LiveHolder(lockFolder, path);
 }
 
 // The bytes in one of the driver's queues (FIONREAD, TIOCOUTQ), without
@@ -161,6 +160,7 @@ bool SerialDevice::Open(const std::string& devicePath, const std::string& lockFo
 {
     Close();
     failure = OpenFailure();
+    staleLock = StaleLock();
     if (devicePath.empty())
         return Refuse(Failure::NoDevice);
     return TakeDevice(devicePath, lockFolder) && TakeFromOtherHolders(lockFolder);
@@ -193,20 +193,26 @@ bool SerialDevice::TakeDevice(const std::string& devicePath, const std::string& 
 
 bool SerialDevice::TakeFromOtherHolders(const std::string& lockFolder)
 {
-    const std::string name = DeviceName(fd);
+    const std::string path = DevicePathOf(fd);
     // The exclusive mark keeps out every later opener but root, so root
     // looks for it here.
     int exclusive = 0;
     if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
-        return Refuse(Failure::Held, 0, PortLockFile::LiveHolder(lockFolder, name));
+        return Refuse(Failure::Held, 0, PortLockFile::LiveHolder(lockFolder, path));
     // The flock keeps out other copies of this program, also when run as root.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        return errno == EWOULDBLOCK ? Refuse(Failure::Held, 0, PortLockFile::LiveHolder(lockFolder, name))
+        return errno == EWOULDBLOCK ? Refuse(Failure::Held, 0, PortLockFile::LiveHolder(lockFolder, path))
                                     : Refuse(Failure::SystemError, errno);
     }
-    long holder = 0;
-    if (lockFile.Take(lockFolder, name, holder) == PortLockFile::Outcome::Held)
-        return Refuse(Failure::Held, 0, holder);
+    long named = 0;
+    switch (lockFile.Take(lockFolder, path, named)) {
+    case PortLockFile::Outcome::Held: return Refuse(Failure::Held, 0, named);
+    case PortLockFile::Outcome::StaleKept:
+        staleLock = StaleLock{PortLockFile::PathFor(lockFolder, path), named};
+        break;
+    case PortLockFile::Outcome::Taken:
+    case PortLockFile::Outcome::NotTaken: break;
+    }
     if (ioctl(fd, TIOCEXCL) != 0)
         return Refuse(Failure::SystemError, errno);
     exclusiveMarkIsOurs = true;

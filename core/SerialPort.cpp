@@ -47,10 +47,16 @@ wxString Missing(const std::string& path)
     return wxString::Format("%s leads to %s, which does not exist", ShownPath(path), ShownPath(target.string()));
 }
 
-// The log's line after a port that did not open.
+// A line of the log under the one that says whether the port opened.
+wxString PortLine(const char* label, const wxString& text)
+{
+    return wxString::Format("COMPORT %s: %s.\n", label, text);
+}
+
+// Why a port did not open.
 wxString Reason(const wxString& why)
 {
-    return "COMPORT REASON: " + why + ".\n";
+    return PortLine("REASON", why);
 }
 
 } // namespace
@@ -118,6 +124,16 @@ wxString SerialPort::OpenFailureText() const
         return Reason(wxString::Format("%s could not be opened: %s", file, wxSysErrorMsgStr(failure.systemError)));
     }
     return wxString();
+}
+
+wxString SerialPort::OpenNoteText() const
+{
+    const SerialDevice::StaleLock& stale = portHandle.LastOpenStaleLock();
+    if (stale.path.empty())
+        return wxString();
+    const wxString lockFile = stale.pid != 0 ? wxString::Format("a stale lock file of process %ld", stale.pid)
+                                             : wxString("a stale lock file that names no process");
+    return PortLine("NOTE", lockFile + " stands at " + ShownPath(stale.path) + " and could not be removed");
 }
 
 bool SerialPort::Close()

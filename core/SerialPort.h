@@ -48,6 +48,10 @@ public:
     // Why the last Open left the port closed, as a line for the log; empty
     // when the port opened.
     wxString OpenFailureText() const;
+    // What the log is to say under the line of a port that opened: that a
+    // stale lock file stands at its name and could not be removed; empty
+    // when there is nothing to say.
+    wxString OpenNoteText() const;
     bool Close(); // always true
     bool IsOpen() const { return opened; }
     // False when the port is closed or the write failed; a failed write closes the port.

@@ -1,15 +1,20 @@
+#include "core/PortLockFile.h"
 #include "core/SerialDevice.h"
 #include "core/SimPortTest.h"
+#include "support/ChildTestRun.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +63,25 @@ std::string LockText(long pid)
     return text;
 }
 
+// The id as the old binary form holds it: four bytes in the machine's order.
+std::string BinaryLockText(long pid)
+{
+    const std::int32_t id = static_cast<std::int32_t>(pid);
+    return std::string(reinterpret_cast<const char*>(&id), sizeof id);
+}
+
+// Makes the file's last change `age` ago (ahead of the clock when negative).
+void SetAge(const std::string& path, std::chrono::seconds age)
+{
+    timespec stamp{};
+    clock_gettime(CLOCK_REALTIME, &stamp);
+    stamp.tv_sec -= static_cast<time_t>(age.count());
+    const timespec times[2] = {stamp, stamp};
+    EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+constexpr uid_t kNobody = 65534;
+
 } // namespace
 
 TEST(PortNames, ComPathsMapToTheirLinkOrLegacyPort)
@@ -89,6 +113,24 @@ TEST(PortNames, ComPathsMapToTheirLinkOrLegacyPort)
     for (const Case& c : cases)
         EXPECT_EQ(SerialDevice::ResolvePortPath(c.portPath, folder), c.device) << c.portPath;
     EXPECT_EQ(SerialDevice::ResolvePortPath("\\\\.\\COM3", ""), "/dev/ttyS2");
+}
+
+// As the distribution's terminal programs name them, so that each sees the
+// other's lock: the device's path below /dev, each "/" turned into "_".
+TEST(PortNames, LockFileIsNamedAfterTheDevicePathBelowDev)
+{
+    const struct {
+        const char* device;
+        const char* lockFile;
+    } cases[] = {
+        {"/dev/ttyUSB0", "/run/lock/LCK..ttyUSB0"},
+        {"/dev/ttyS0", "/run/lock/LCK..ttyS0"},
+        {"/dev/pts/1", "/run/lock/LCK..pts_1"},
+        {"/dev/usb/tts/0", "/run/lock/LCK..usb_tts_0"},
+        {"/srv/ports/ttyV0", "/run/lock/LCK..ttyV0"}, // outside /dev: the file's own name
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortLockFile::PathFor("/run/lock", c.device), c.lockFile) << c.device;
 }
 
 class SerialPortTest : public SimPortTest {};
@@ -212,10 +254,18 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(sim.LinkAs(rig.LinkFolder(), 3)); }
 
+    // Named as terminal programs name the lock of the pseudo-terminal /dev/pts/N.
     std::string LockFile() const
     {
         const std::string& device = sim.DevicePath();
-        return rig.LinkFolder() + "/LCK.." + device.substr(device.rfind('/') + 1);
+        EXPECT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+        return rig.LinkFolder() + "/LCK..pts_" + device.substr(device.rfind('/') + 1);
+    }
+
+    std::string HeldBy(long holder) const
+    {
+        const std::string process = holder != 0 ? " (process " + std::to_string(holder) + ")" : "";
+        return "COMPORT REASON: another program holds " + rig.LinkFolder() + "/COM3" + process + ".\n";
     }
 
     SimDevice sim;
@@ -296,6 +346,118 @@ TEST_F(PortSharingTest, LockFolderThatTakesNoFileLeavesThePortUsable)
     EXPECT_FALSE(copy.port.Open("COM3:", kBaud));
     EXPECT_EQ(copy.port.OpenFailureText(),
               "COMPORT REASON: another program holds " + rig.LinkFolder() + "/COM3.\n");
+}
+
+// Lock files in the forms that programs on Linux write. Each keeps the port
+// while it names a live process, whatever its age, and the reason names the
+// process; naming a process that is gone, or this very process, each is
+// replaced by ours. An empty file keeps the port while it is fresh, as a lock
+// still being written, and is stale once it is old.
+TEST_F(PortSharingTest, LockFileInEveryFormIsRead)
+{
+    WaitingProcess live;
+    WaitingProcess gone;
+    gone.End();
+    const long self = getpid();
+    const auto withNames = [](long pid) { return std::to_string(pid) + " minicom root\n"; };
+    const auto alone = [](long pid) { return std::to_string(pid) + "\n"; };
+    constexpr std::chrono::hours kOld{1};
+    constexpr std::chrono::seconds kNow{0};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::chrono::seconds age;
+        bool used;
+        long holder; // named in the reason when the port is refused; 0: none
+    };
+    const Case cases[] = {
+        {"ten characters and a newline, live", LockText(live.Pid()), kOld, false, live.Pid()},
+        {"the id alone, live", alone(live.Pid()), kNow, false, live.Pid()},
+        {"the id with a program's and a user's name, live", withNames(live.Pid()), kNow, false, live.Pid()},
+        {"four binary bytes, live", BinaryLockText(live.Pid()), kNow, false, live.Pid()},
+        {"empty and fresh", "", kNow, false, 0},
+        {"ten characters and a newline, gone", LockText(gone.Pid()), kNow, true, 0},
+        {"the id alone, gone", alone(gone.Pid()), kNow, true, 0},
+        {"the id with a program's and a user's name, gone", withNames(gone.Pid()), kNow, true, 0},
+        {"four binary bytes, gone", BinaryLockText(gone.Pid()), kNow, true, 0},
+        {"empty and old", "", kOld, true, 0},
+        {"empty and stamped ahead of the clock", "", -kOld, true, 0},
+        {"this very process", LockText(self), kNow, true, 0},
+        {"this very process in binary", BinaryLockText(self), kNow, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(LockFile(), c.text);
+        SetAge(LockFile(), c.age);
+        EXPECT_EQ(port.Open("COM3:", kBaud), c.used);
+        EXPECT_EQ(port.OpenFailureText(), c.used ? "" : HeldBy(c.holder));
+        EXPECT_EQ(ReadFileBytes(LockFile()), c.used ? LockText(self) : c.text);
+        port.Close();
+        EXPECT_EQ(ReadFileBytes(LockFile()), c.used ? "" : c.text);
+        unlink(LockFile().c_str());
+    }
+}
+
+// A program that puts its lock in the place of the stale one between our
+// look and our removal (played by a preloaded library) keeps its lock, and
+// the port is refused.
+TEST_F(PortSharingTest, LockPutInPlaceOfAStaleOneMeanwhileIsKept)
+{
+    if (!ChildTestRun::InChild()) {
+        EXPECT_TRUE(ChildTestRun::Run({TAVROLIN_RIVAL_LOCK_LIBRARY}));
+        return;
+    }
+    using Rival = void (*)(pid_t, const char*, const char*);
+    const auto rival = reinterpret_cast<Rival>(dlsym(RTLD_DEFAULT, "TavrolinRivalLock"));
+    ASSERT_NE(rival, nullptr) << "the rival's library is not preloaded";
+    WaitingProcess gone;
+    gone.End();
+    WriteFileBytes(LockFile(), LockText(gone.Pid()));
+    const std::string rivalFile = rig.LinkFolder() + "/rival";
+    const long rivalProcess = getppid(); // lives while this test runs
+    WriteFileBytes(rivalFile, LockText(rivalProcess));
+    rival(gone.Pid(), LockFile().c_str(), rivalFile.c_str());
+
+    EXPECT_FALSE(port.Open("COM3:", kBaud));
+    EXPECT_EQ(port.OpenFailureText(), HeldBy(rivalProcess));
+    EXPECT_EQ(ReadFileBytes(LockFile()), LockText(rivalProcess));
+}
+
+// In the sticky lock folder a user may not remove another user's file. Such a
+// stale lock file does not keep the port from the user: the port is used
+// without a lock file of ours, the log names the stale file, and the file is
+// left. The user is an ordinary one, in a child process: root may remove any
+// file. The child tells what its log would say in a file of the folder.
+TEST_F(PortSharingTest, StaleLockThatTheUserMayNotRemoveIsLeftAndThePortUsed)
+{
+    const char kNote[] = "/note";
+    if (ChildTestRun::InChild()) {
+        const std::string folder = ChildTestRun::HandedOver();
+        port.SetLinkFolder(folder);
+        port.SetLockFolder(folder);
+        EXPECT_TRUE(port.Open("COM3:", kBaud));
+        EXPECT_TRUE(port.IsOpen());
+        WriteFileBytes(folder + kNote, port.OpenNoteText().ToStdString());
+        return;
+    }
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: to leave another user's lock file for an ordinary user";
+    if (!ChildTestRun::CanRunAsOrdinaryUser())
+        GTEST_SKIP() << "this system keeps root from becoming an ordinary user";
+    WaitingProcess gone;
+    gone.End();
+    WriteFileBytes(LockFile(), LockText(gone.Pid()));
+    ASSERT_EQ(chmod(rig.LinkFolder().c_str(), 01777), 0);
+    ASSERT_EQ(chown(sim.DevicePath().c_str(), kNobody, kNobody), 0) << "the user's own device";
+
+    ChildTestRun::Options asUser;
+    asUser.asOrdinaryUser = true;
+    asUser.handedOver = rig.LinkFolder();
+    EXPECT_TRUE(ChildTestRun::Run(asUser));
+    EXPECT_EQ(ReadFileBytes(rig.LinkFolder() + kNote), "COMPORT NOTE: a stale lock file of process " +
+                                                           std::to_string(gone.Pid()) + " stands at " + LockFile() +
+                                                           " and could not be removed.\n");
+    EXPECT_EQ(ReadFileBytes(LockFile()), LockText(gone.Pid()));
 }
 
 // What the receive thread does must not depend on how it waits while idle.

@@ -1,6 +1,5 @@
 // The port check and the capture end to end: the real program, its capture
 // dialog driven through its buttons, and a simulated device on a pseudo-terminal.
-#include "gui/ChildTestRun.h"
 #include "gui/ControlAccess.h"
 #include "gui/GuiTestApp.h"
 #include "gui/ReadoutTexts.h"
@@ -13,6 +12,7 @@
 #include "core/SettingsFile.h"
 #include "dialogs/CaptureSetting.h"
 #include "sim/SimDevice.h"
+#include "support/ChildTestRun.h"
 #include "support/PortUnderTest.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"
@@ -343,6 +343,48 @@ INSTANTIATE_TEST_SUITE_P(CaptureRunTest, UnopenedPortTest,
                                          ObstacleCase{"Denied", Obstacle::Denied},
                                          ObstacleCase{"HeldByAnotherCopy", Obstacle::HeldByAnotherCopy}),
                          [](const testing::TestParamInfo<ObstacleCase>& info) { return info.param.name; });
+
+// A stale lock file that the user may not remove does not keep the port from
+// him, and the log says so under the port's line. The user meets such a file
+// as an ordinary user, root being allowed to remove any: when we are root, in
+// a child process that drops root. Here it stands in a lock folder that the
+// user may not write to.
+class StaleLockTest : public CaptureRunTest {
+protected:
+    void SetUp() override
+    {
+        if (RunsHere())
+            CaptureRunTest::SetUp();
+    }
+
+    static bool RunsHere() { return geteuid() != 0; }
+};
+
+TEST_F(StaleLockTest, IsNotedUnderThePortLine)
+{
+    if (!RunsHere()) {
+        if (!ChildTestRun::CanRunAsOrdinaryUser())
+            GTEST_SKIP() << "this system keeps root from becoming an ordinary user";
+        EXPECT_TRUE(ChildTestRun::Run({"", true}));
+        return;
+    }
+    const std::string locks = app.workDir.File("locks");
+    ASSERT_EQ(mkdir(locks.c_str(), 0755), 0);
+    const std::string& device = sim.DevicePath();
+    const std::string lockFile = locks + "/LCK..pts_" + device.substr(device.rfind('/') + 1);
+    WriteFileBytes(lockFile, "2147483647\n"); // above any process id the system gives
+    ASSERT_EQ(chmod(locks.c_str(), 0555), 0);
+    Port().SetLockFolder(locks);
+
+    Run("ID_BUTTON_COM_CHECK");
+    chmod(locks.c_str(), 0755);
+    EXPECT_TRUE(Log().StartsWith(kOpened + "COMPORT NOTE: a stale lock file of process 2147483647 stands at " +
+                                 lockFile + " and could not be removed.\n" + kCheckLine))
+        << Log();
+    EXPECT_TRUE(Log().EndsWith(kClosed)) << Log();
+    ExpectIdle();
+    EXPECT_EQ(ReadFileBytes(lockFile), "2147483647\n");
+}
 
 // A line that takes no more bytes: the bytes that the program writes to the
 // fixture's device stay with the driver, as a library preloaded into a child

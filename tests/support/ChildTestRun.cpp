@@ -1,4 +1,4 @@
-#include "gui/ChildTestRun.h"
+#include "support/ChildTestRun.h"
 
 #include <climits>
 #include <csignal>
@@ -40,10 +40,11 @@ bool Names(const char* variable, const char* name)
     return std::char_traits<char>::compare(variable, name, length) == 0 && variable[length] == '=';
 }
 
-// This process's environment with the child's mark and the preload set.
-std::vector<std::string> ChildEnvironment(const std::string& preload)
+// This process's environment with the child's mark, which carries the text
+// handed over, and the preload set.
+std::vector<std::string> ChildEnvironment(const std::string& preload, const std::string& handedOver)
 {
-    std::vector<std::string> variables{std::string(kChildMark) + "=1"};
+    std::vector<std::string> variables{std::string(kChildMark) + "=" + handedOver};
     if (!preload.empty())
         variables.push_back(std::string(kPreload) + "=" + preload);
     for (char** variable = environ; *variable; ++variable) {
@@ -62,6 +63,13 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return pointers;
 }
 
+// Becomes the user nobody for good. Only calls that are safe between fork
+// and exec in a process with threads.
+bool DropRoot()
+{
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
 // Only calls that are safe between fork and exec in a process with threads.
 [[noreturn]] void BecomeChild(const char* program, char* const* arguments, char* const* environment, int output,
                               bool dropRoot)
@@ -71,7 +79,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     // A folder that any user may enter: the test's own may be closed to nobody.
     if (chdir("/") != 0)
         _exit(126);
-    if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+    if (dropRoot && !DropRoot())
         _exit(126);
     execve(program, arguments, environment);
     _exit(127);
@@ -109,12 +117,29 @@ bool ChildTestRun::InChild()
     return std::getenv(kChildMark) != nullptr;
 }
 
+bool ChildTestRun::CanRunAsOrdinaryUser()
+{
+    if (geteuid() != 0)
+        return true;
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(DropRoot() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string ChildTestRun::HandedOver()
+{
+    const char* text = std::getenv(kChildMark);
+    return text ? text : "";
+}
+
 testing::AssertionResult ChildTestRun::Run(const Options& options)
 {
     const std::string test = CurrentTestName();
     const std::string program = ThisProgram();
     std::vector<std::string> argumentTexts{program, "--gtest_filter=" + test};
-    std::vector<std::string> environmentTexts = ChildEnvironment(options.preload);
+    std::vector<std::string> environmentTexts = ChildEnvironment(options.preload, options.handedOver);
     const std::vector<char*> arguments = Pointers(argumentTexts);
     const std::vector<char*> environment = Pointers(environmentTexts);
     char outputPath[] = "/tmp/tavrolin-child-XXXXXX";
