@@ -91,6 +91,16 @@ std::uint32_t SamplesIn(std::uint32_t replyLength)
     return replyLength > kSamplesStart ? replyLength - kSamplesStart : 0;
 }
 
+// A data reply short of the samples its block needs answers no request: the
+// device answers a request with the whole block, so such a frame is noise, or
+// a reply cut short that is as good as one that did not come. Its head cannot
+// tell which request it would answer (the device may put anything in bytes
+// 3-7), but its length can.
+bool IsTooShortForBlock(int code, std::uint32_t length, std::uint32_t blockSamples)
+{
+    return code == kDataReply && SamplesIn(length) < blockSamples;
+}
+
 bool IsCaptureReply(int code, const unsigned char* reply, unsigned char status)
 {
     return code == kCaptureReply && reply[kStatusByte] == status;
@@ -317,8 +327,8 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
     // The device answers one request at a time, so its data replies come in the
     // order of the requests, one at most for each. A block is asked for only
     // once nothing is owed for the blocks before it; as all of its requests ask
-    // for the same bytes, any data reply is then this block's, whichever of its
-    // requests it answers.
+    // for the same bytes, any data reply that carries them is then this
+    // block's, whichever of its requests it answers.
     OwedReplies owed;
     std::uint32_t position = 0;
     Log(dialog, L"データ転送開始\n");
@@ -336,18 +346,15 @@ bool CommMsgDoCommand::ReadData(unsigned char* buffer, std::uint32_t size, std::
             GiveUpBlock(block, error);
             return false;
         }
+        owed.blockSamples = std::min<std::uint32_t>(kBlockSize, end - position);
         RequestBlock(position, block, blocks, owed);
         std::uint32_t length = 0;
-        const int code = WaitReply(length, dataPolls);
+        const int code = WaitBlockReply(length, dataPolls, owed);
         LogDataReply(length, false);
-        if (code == kDataReply)
-            owed.pop_front();
-        // A reply short of the bytes this block still needs is a failed reply,
-        // as one that did not come.
-        const std::uint32_t needed = std::min<std::uint32_t>(kBlockSize, end - position);
-        if (code == kDataReply && SamplesIn(length) >= needed) {
-            std::memcpy(buffer + position, reply + kSamplesStart, needed);
-            position += needed;
+        if (code == kDataReply) {
+            owed.sent.pop_front();
+            std::memcpy(buffer + position, reply + kSamplesStart, owed.blockSamples);
+            position += owed.blockSamples;
             count = position;
             failures = 0;
             ++block;
@@ -375,12 +382,32 @@ void CommMsgDoCommand::RequestBlock(std::uint32_t position, int block, int block
 {
     DropQueuedFrames(owed);
     port->MakeDataRequestPacket(static_cast<int>(position), kBlockSize);
-    owed.push_back(Clock::now());
+    owed.sent.push_back(Clock::now());
     port->SendPacket();
     Log(dialog, wxString::Format(L"データ送信要求:長さ=%d  開始アドレス:%04X データ長:%04X ブロック番号=%d  ",
                                  port->txLen, position, kBlockSize, block) +
                     HexBytes(port->txBuf, static_cast<std::uint32_t>(port->txLen)) + L"\n");
     Progress(dialog, kPercent, block * 50 / blocks + 50);
+}
+
+// Noise that comes right before a reply then costs nothing, and a reply cut
+// short costs the rest of its wait; any other frame ends the wait.
+int CommMsgDoCommand::WaitBlockReply(std::uint32_t& length, int dataPolls, OwedReplies& owed)
+{
+    const Clock::time_point end = Clock::now() + WaitTime(dataPolls);
+    for (int polls = dataPolls;;) {
+        const int code = WaitReply(length, polls);
+        if (!IsTooShortForBlock(code, length, owed.blockSamples))
+            return code;
+        DropFrame(length, owed);
+        const Clock::duration left = end - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            ClearReply(); // as a wait that nothing answered leaves it
+            length = 0;
+            return 0;
+        }
+        polls = PollsWithin(left);
+    }
 }
 
 // The driver's queue is left alone: clearing it could cut a reply on its way
@@ -396,11 +423,12 @@ void CommMsgDoCommand::DropQueuedFrames(OwedReplies& owed)
 // Frames of other kinds are dropped unlogged, as the purge always dropped them.
 void CommMsgDoCommand::DropFrame(std::uint32_t length, OwedReplies& owed)
 {
-    if (port->rxBuf[0] != kDataReply)
+    const int code = port->rxBuf[0];
+    if (code != kDataReply)
         return;
     LogDataReply(length, true);
-    if (!owed.empty())
-        owed.pop_front();
+    if (!IsTooShortForBlock(code, length, owed.blockSamples) && !owed.sent.empty())
+        owed.sent.pop_front();
 }
 
 // Waiting only as long as the oldest request may still be answered keeps a
@@ -411,10 +439,10 @@ void CommMsgDoCommand::DropFrame(std::uint32_t length, OwedReplies& owed)
 void CommMsgDoCommand::SettleOwedReplies(OwedReplies& owed, int dataPolls)
 {
     const Clock::duration owedFor = kOwedForDataWaits * WaitTime(dataPolls);
-    while (!owed.empty() && !stopRequested) {
-        const Clock::duration left = owed.front() + owedFor - Clock::now();
+    while (!owed.sent.empty() && !stopRequested) {
+        const Clock::duration left = owed.sent.front() + owedFor - Clock::now();
         if (left <= Clock::duration::zero()) {
-            owed.pop_front();
+            owed.sent.pop_front();
             continue;
         }
         std::uint32_t length = 0;

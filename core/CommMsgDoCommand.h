@@ -81,15 +81,21 @@ protected:
     ExitCode Entry() override;
 
 private:
-    // When each request for the block being fetched was sent, oldest first,
-    // for those that no data reply has answered yet.
-    using OwedReplies = std::deque<std::chrono::steady_clock::time_point>;
+    // The requests for the block being fetched that no data reply has
+    // answered yet, and what a data reply must carry to answer one.
+    struct OwedReplies {
+        std::deque<std::chrono::steady_clock::time_point> sent; // when each was sent, oldest first
+        std::uint32_t blockSamples = 0;                          // the sample bytes the block needs
+    };
 
     // Drops the queued frames, then sends and logs the request for the block
     // at `position`, which is then owed a reply.
     void RequestBlock(std::uint32_t position, int block, int blocks, OwedReplies& owed);
+    // Waits up to dataPolls for a frame other than a data reply too short to
+    // carry the block; those are dropped on the way.
+    int WaitBlockReply(std::uint32_t& length, int dataPolls, OwedReplies& owed);
     // Drops every queued frame; a data reply among them is logged as dropped
-    // and answers the oldest request still owed.
+    // and, when it carries the block, answers the oldest request still owed.
     void DropQueuedFrames(OwedReplies& owed);
     // Drops the frame of this length in rxBuf as DropQueuedFrames does.
     void DropFrame(std::uint32_t length, OwedReplies& owed);

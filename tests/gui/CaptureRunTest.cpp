@@ -719,7 +719,8 @@ constexpr int kLateMs = 800;
 const Bytes kZeroHead{0x00, 0x00, 0x00, 0x00, 0x00};
 const Bytes kFixedHead{0x01, 0x00, 0x00, 0x04, 0x00};
 const wchar_t* const kDroppedWhole = L" - データ送信要求応答（破棄）:長さ=1032 　";
-const wchar_t* const kShortReply = L" - データ送信要求応答:長さ=108 　";
+// A reply cut short carries too little to answer a request, and is dropped as noise is.
+const wchar_t* const kShortReply = L" - データ送信要求応答（破棄）:長さ=108 　";
 
 TEST_F(CaptureRunTest, LateShortAndUnechoedRepliesLeaveExactlyTheDevicesBytes)
 {
@@ -948,6 +949,85 @@ TEST_P(HeldRepliesTest, ReplyCompletingAsItsWaitEndsCostsOneRepeatAtMost)
 INSTANTIATE_TEST_SUITE_P(CaptureRunTest, HeldRepliesTest,
                          testing::Values(RateCase{"At230400", 7, 230400}, RateCase{"At19200", 3, 19200}),
                          [](const testing::TestParamInfo<RateCase>& info) { return info.param.name; });
+
+// Devices that send a stray frame with the data reply's code right before
+// their real reply, as line noise or a faulty device may form one. Too short to
+// carry the block, it answers no request, is logged as dropped, and the wait it
+// came in goes on: each block is asked for once and holds the device's bytes.
+// A stray taken for a reply would make every block after it one late.
+struct StrayCase {
+    const char* name;
+    int baudItem;
+    unsigned blocks;
+    int strayBlock; // or SimDevice::kEveryBlock
+    Bytes stray;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StrayFrameTest : public CaptureRunTest, public testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StrayFrameTest, CostsNoRepeatAndShiftsNoBlock)
+{
+    const StrayCase& c = GetParam();
+    const unsigned total = c.blocks * 1024;
+    sim.Configure([&c, total](SimDevice::Behaviour& b) {
+        b.sampleBytes = total;
+        b.strayBeforeData = {{c.strayBlock, c.stray}};
+    });
+    Select(Find<wxChoice>("ID_CHOICE_BAUDRATE"), c.baudItem);
+    Run("ID_BUTTON_CAPTURE");
+
+    const wxString log = Log().Mid(Log().rfind(L"データ転送開始"));
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(total, 0, 0));
+    std::vector<unsigned> eachBlockOnce;
+    for (unsigned block = 0; block < c.blocks; ++block)
+        eachBlockOnce.push_back(block * 1024);
+    EXPECT_EQ(RequestedAddresses(sim), eachBlockOnce);
+    const unsigned strays = c.strayBlock == SimDevice::kEveryBlock ? c.blocks : 1;
+    const wxString dropped = wxString::Format(L"（破棄）:長さ=%zu 　", c.stray.size()) + Hex(c.stray) + L"\n";
+    EXPECT_EQ(Count(log, dropped), static_cast<int>(strays)) << log;
+    EXPECT_TRUE(log.EndsWith(kCaptured + kClosed)) << log;
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CaptureRunTest, StrayFrameTest,
+    testing::Values(StrayCase{"NoPayloadBeforeBlock3At230400", 7, 8, 3, {0x27, 0x00, 0x00}},
+                    StrayCase{"NoPayloadBeforeEveryBlockAt230400", 7, 8, SimDevice::kEveryBlock, {0x27, 0x00, 0x00}},
+                    StrayCase{"HeadWithoutSamplesBeforeBlock2At19200", 3, 4, 2,
+                              {0x27, 0x00, 0x05, 0x01, 0x00, 0x00, 0x04, 0x00}}),
+    [](const testing::TestParamInfo<StrayCase>& info) { return info.param.name; });
+
+// Before each reply for block 1 the device sends an error frame about the
+// request and a stray data frame. The error frame ends the wait as a failed
+// try, so that the stray is found by the purge before the repeat; the first
+// reply then comes in the repeat's wait, and the repeat's own reply, behind
+// the same two frames, while it is still owed after the block was stored. A
+// stray answers no request there either: block 2 is asked for only once the
+// repeat's reply is in, and never takes it for its own.
+TEST_F(CaptureRunTest, StrayFrameAnswersNoRequestInThePurgeOrWhileAReplyIsOwed)
+{
+    constexpr unsigned kTotal = 4 * 1024;
+    // An error frame about a data request, then a data frame with no payload.
+    const Bytes noise{0xFF, 0x00, 0x02, 0x26, 0xF8, 0x27, 0x00, 0x00};
+    sim.Configure([&noise](SimDevice::Behaviour& b) {
+        b.sampleBytes = kTotal;
+        b.strayBeforeData = {{1, noise}};
+    });
+    Run("ID_BUTTON_CAPTURE");
+
+    const wxString log = Log().Mid(Log().rfind(L"データ転送開始"));
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(kTotal, 0, 0));
+    EXPECT_EQ(RequestedAddresses(sim), (std::vector<unsigned>{0, 1024, 1024, 2048, 3072}));
+    EXPECT_EQ(Count(log, L"（破棄）:長さ=3 　[27][00][00]\n"), 2) << log;
+    EXPECT_EQ(Count(log, L"（破棄）:長さ=1032 "), 1) << log;
+    EXPECT_TRUE(log.EndsWith(kCaptured + kClosed)) << log;
+    ExpectIdle();
+}
 
 TEST_F(CaptureRunTest, DeviceErrorOnTheCaptureStartIsShownInItsWords)
 {

@@ -425,6 +425,9 @@ void SimDevice::AnswerDataRequest(const Bytes& command)
     Bytes payload = head.empty() ? Bytes(command.begin() + 3, command.end()) : head;
     for (unsigned i = address; i < end; ++i)
         payload.push_back(Signal(capture.trigger + i));
+    const Bytes stray = StrayBefore(block);
+    if (!stray.empty())
+        Reply(stray, hold);
     Reply(Frame(kDataRequest + 1, payload), hold);
     std::lock_guard<std::mutex> guard(stateLock);
     ++blocksServed;
@@ -456,6 +459,17 @@ int SimDevice::TakeOnce(std::map<int, int> Behaviour::*rule, int block, int othe
     const int value = found->second;
     values.erase(found);
     return value;
+}
+
+SimDevice::Bytes SimDevice::StrayBefore(int block) const
+{
+    std::lock_guard<std::mutex> guard(stateLock);
+    for (int key : {block, kEveryBlock}) {
+        const auto found = behaviour.strayBeforeData.find(key);
+        if (found != behaviour.strayBeforeData.end())
+            return found->second;
+    }
+    return Bytes();
 }
 
 void SimDevice::ReportCaptureEnd()

@@ -24,6 +24,8 @@ public:
     using Bytes = std::vector<unsigned char>;
     // A hold that leaves its request unanswered.
     static constexpr int kIgnored = -1;
+    // The key of strayBeforeData that stands for every block.
+    static constexpr int kEveryBlock = -1;
 
     struct Behaviour {
         bool paced = true;           // sends at the baud rate the program set on the line
@@ -48,6 +50,10 @@ public:
         // Data block number -> samples of the next answer to a request for it
         // (once), when fewer than the block holds.
         std::map<int, int> shortBlocks;
+        // Data block number, or kEveryBlock -> bytes sent right before every
+        // reply to a request for it, as line noise or a faulty device may form
+        // a stray frame there.
+        std::map<int, Bytes> strayBeforeData;
         int hangUpAfterBlocks = -1; // closes the line at the first request after serving this many blocks
     };
 
@@ -121,6 +127,8 @@ private:
     // The value for `block` in one of the behaviour's once-only maps, taken out
     // of it; `otherwise` when it has none.
     int TakeOnce(std::map<int, int> Behaviour::*rule, int block, int otherwise);
+    // What goes out right before a data reply for `block`; empty for nothing.
+    Bytes StrayBefore(int block) const;
     void ReportCaptureEnd();
     // Queues a reply to go out `holdMs` from now, but never before one queued earlier.
     void Reply(const Bytes& bytes, int holdMs = 0);
