@@ -2,6 +2,7 @@
 #include "core/SettingsFile.h"
 #include "support/LogCapture.h"
 #include "support/ScopedWorkDir.h"
+#include "support/TracedChild.h"
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
@@ -618,15 +619,10 @@ struct Child {
     std::string text;
 };
 
-// In the child: waits until every write end of `go` is closed, runs, sends
-// what it reported and ends.
-[[noreturn]] void RunAsChild(const std::function<void()>& run, const int go[2], int report, unsigned seconds)
+// Runs `run` and sends the errors that it reports through `report`, one a
+// line: for a run in a child process.
+void SendErrors(const std::function<void()>& run, int report)
 {
-    alarm(seconds + 5); // ends even when nobody is left to kill it
-    close(go[1]);
-    char none;
-    while (read(go[0], &none, 1) < 0 && errno == EINTR) {
-    }
     std::string text;
     {
         LogCapture log;
@@ -640,6 +636,18 @@ struct Child {
             break;
         sent += wrote;
     }
+}
+
+// In the child: waits until every write end of `go` is closed, runs, sends
+// what it reported and ends.
+[[noreturn]] void RunAsChild(const std::function<void()>& run, const int go[2], int report, unsigned seconds)
+{
+    alarm(seconds + 5); // ends even when nobody is left to kill it
+    close(go[1]);
+    char none;
+    while (read(go[0], &none, 1) < 0 && errno == EINTR) {
+    }
+    SendErrors(run, report);
     _exit(0);
 }
 
@@ -720,6 +728,73 @@ std::vector<ChildRun> RunInChildren(const std::vector<std::function<void()>>& ru
 ChildRun RunInChild(const std::function<void()>& run, unsigned seconds = 10)
 {
     return RunInChildren({run}, seconds)[0];
+}
+
+// Runs `run` in a child process once for each system call that it makes, from
+// its first to its last: after `prepare`, the child is held at the end of that
+// call, `act` acts on it there (kills it, say), and it goes on to its end;
+// `check` then looks at what it left, given the child's exit status (-1 when
+// killed). False where the system lets no process trace its child.
+bool AtEachSystemCall(const std::function<void()>& prepare, const std::function<int()>& run,
+                      const std::function<void(TracedChild&)>& act, const std::function<void(int status)>& check)
+{
+    constexpr int kMostCalls = 5000; // far more than a run makes
+    for (int calls = 1; calls < kMostCalls; ++calls) {
+        SCOPED_TRACE("held after system call " + std::to_string(calls));
+        prepare();
+        TracedChild child(run, 30);
+        if (!child.Traced())
+            return false;
+        const bool held = child.RunCalls(calls);
+        if (held)
+            act(child);
+        check(child.Finish());
+        if (!held)
+            return true;
+    }
+    ADD_FAILURE() << "the run did not end";
+    return true;
+}
+
+// Another program moves the file that the link leads to and puts a file of
+// its own in its place (as another copy of the program does that keeps the
+// old file as its ".bak" copy), at the end of each system call of a run in
+// turn: the save never puts the settings under the name that the file moved
+// to. Either they reach the name where the link leads, and the moved file
+// stays as it was, or the save says that the file was moved or replaced.
+TEST_F(SettingsSaveTest, FileMovedAtAnyStepOfTheSaveNeverGetsTheSettingsUnderItsNewName)
+{
+    namespace fs = std::filesystem;
+    const std::string target = "conf/settings.ini";
+    const std::string moved = "conf/settings.ini.bak";
+    fs::create_directory("conf");
+    fs::create_symlink(target, kIni);
+    bool movedTheOld = false;
+    const auto prepare = [&] {
+        for (const std::string& file : FilesIn("conf"))
+            fs::remove("conf/" + file);
+        WriteFileBytes(target, old);
+        movedTheOld = false;
+    };
+    const auto run = [] {
+        LogCapture errors;
+        RunWithNewName();
+        return errors.Errors().empty() ? 0 : 1;
+    };
+    const auto move = [&](TracedChild&) {
+        movedTheOld = !SavedNew(target);
+        fs::rename(target, moved);
+        WriteFileBytes(target, "; another program's\r\n");
+    };
+    const auto check = [&](int status) {
+        ASSERT_TRUE(status == 0 || status == 1) << status;
+        if (movedTheOld) {
+            EXPECT_EQ(ReadFileBytes(moved), old);
+            EXPECT_TRUE(status == 1 || SavedNew(target)) << "saved, but not where the link leads";
+        }
+    };
+    if (!AtEachSystemCall(prepare, run, move, check))
+        GTEST_SKIP() << "the system lets no process trace its child";
 }
 
 // A link to something that is not a regular file: that thing is never
