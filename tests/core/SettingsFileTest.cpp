@@ -23,6 +23,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -390,27 +391,6 @@ private:
     void (*oldHandler_)(int);
 };
 
-TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFile)
-{
-    const std::string old = Lines({"[Setting0]", "SetName=old"});
-    WriteFileBytes(kIni, old);
-    chmod(kIni, 0640);
-    ScopeBuff model;
-    model.params[0].SetName = "new";
-    {
-        FileSizeLimit limit(100); // the disk fills up in the middle of the write
-        SaveSettings(model);
-    }
-    EXPECT_EQ(Ini(), old);
-    EXPECT_EQ(FilesInDirectory(), std::set<std::string>{kIni});
-
-    SaveSettings(model);
-    EXPECT_NE(Ini().find("SetName=new\r\n"), std::string::npos);
-    struct stat status {};
-    stat(kIni, &status);
-    EXPECT_EQ(status.st_mode & 0777, 0640u);
-}
-
 // Users and groups that every Debian system has.
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
@@ -687,7 +667,7 @@ bool EndsBy(Child& child, std::chrono::steady_clock::time_point deadline)
             waitpid(child.pid, nullptr, 0);
             child.pid = -1;
         }
-        usleep(10000);
+        usleep(1000);
     }
     TakeReport(child);
     close(child.report);
@@ -756,6 +736,186 @@ bool AtEachSystemCall(const std::function<void()>& prepare, const std::function<
     return true;
 }
 
+// The room that the new settings need is not there (a file size limit here,
+// as a full disk or a quota would be), though the old ones fit: the save
+// finds that out before a byte of the file changes, also where the file has a
+// second name and is rewritten in place, and says that it did not save.
+TEST_F(SettingsSaveTest, SaveThatDoesNotFitLeavesTheOldFileByteForByte)
+{
+    const std::string oldWithOthers = old + Lines({"[Elsewhere]", "kept=" + std::string(300, 'k')});
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "a file with a second name, rewritten in place" : "one name, replaced");
+        WriteFileBytes(kIni, oldWithOthers);
+        chmod(kIni, 0640);
+        std::set<std::string> files = {kIni};
+        if (secondName) {
+            ASSERT_EQ(link(kIni, "second.ini"), 0);
+            files.insert("second.ini");
+        }
+        const ChildRun run = RunInChild([&] {
+            FileSizeLimit limit(oldWithOthers.size() + 100);
+            RunWithNewName();
+        });
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(ReadFileBytes(kIni), oldWithOthers);
+        EXPECT_EQ(FilesIn("."), files);
+        ASSERT_EQ(run.errors.size(), 2u);
+        EXPECT_NE(run.errors[0].find(strerror(EFBIG)), std::string::npos) << run.errors[0];
+        EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
+
+        RunWithNewName(); // without the limit
+        EXPECT_TRUE(SavedNew(kIni));
+        EXPECT_EQ(FilesIn("."), files);
+        struct stat status {};
+        stat(kIni, &status);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+        for (const std::string& file : files)
+            std::remove(file.c_str());
+    }
+}
+
+// The program killed at the end of each of its system calls in turn, from its
+// start to its end: afterwards the file holds the old settings or the new ones
+// whole, or, where it was being rewritten in place, the old ones are whole in
+// the copy beside it. The old settings are the longer, so that new ones
+// written over them are followed by the rest of them until the file is cut.
+TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWhole)
+{
+    const std::string longName = std::string(5000, 'o');
+    const std::string longOld = Lines({"[Setting0]", "SetName=" + longName});
+    const std::string longOldToKeep = Lines({"[Setting0]", "SetName=" + kHyo + kShi + longName});
+    struct Case {
+        const char* what;
+        const std::string* content;
+        bool secondName;
+    };
+    const Case cases[] = {
+        {"one name, replaced", &longOld, false},
+        {"a second name, rewritten in place", &longOld, true},
+        {"a second name, rewritten in place and kept as a copy", &longOldToKeep, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string saved = SavedBy(RunWithNewName, *c.content);
+        ASSERT_LT(saved.size(), c.content->size());
+        const auto prepare = [&] {
+            for (const std::string& file : FilesIn("."))
+                std::remove(file.c_str());
+            WriteFileBytes(kIni, *c.content);
+            if (c.secondName)
+                link(kIni, "second.ini");
+        };
+        const auto check = [&](int) {
+            const std::string now = ReadFileBytes(kIni);
+            bool whole = now == *c.content || now == saved;
+            for (const std::string& file : FilesIn("."))
+                whole = whole || (file.find(".bak") != std::string::npos && ReadFileBytes(file) == *c.content);
+            EXPECT_TRUE(whole) << "the file holds:\n" << now;
+            if (c.secondName) {
+                EXPECT_EQ(Inode(kIni), Inode("second.ini"));
+            }
+        };
+        const auto run = [] {
+            RunWithNewName();
+            return 0;
+        };
+        if (!AtEachSystemCall(prepare, run, [](TracedChild& child) { child.Kill(); }, check))
+            GTEST_SKIP() << "the system lets no process trace its child";
+    }
+}
+
+// The file stops taking bytes (a file size limit here, lowered by another
+// program, as a full disk would) at the end of each system call of a run in
+// turn, where the file has a second name and is rewritten in place: a save
+// that fails says so, and where the file is not whole any more, it names the
+// copy beside it that holds the old settings whole.
+TEST_F(SettingsSaveTest, RewriteInPlaceThatFailsOnTheWayNamesTheCopyOfTheOldSettings)
+{
+    const std::string longOld = Lines({"[Setting0]", "SetName=" + std::string(5000, 'o')});
+    const std::string saved = SavedBy(RunWithNewName, longOld);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    fcntl(report[0], F_SETFL, O_NONBLOCK);
+    const auto prepare = [&] {
+        for (const std::string& file : FilesIn("."))
+            std::remove(file.c_str());
+        WriteFileBytes(kIni, longOld);
+        link(kIni, "second.ini");
+    };
+    const auto run = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        SendErrors(RunWithNewName, report[1]);
+        return 0;
+    };
+    const auto fillUp = [](TracedChild& child) {
+        const rlimit limit = {1000, RLIM_INFINITY};
+        prlimit(child.Pid(), RLIMIT_FSIZE, &limit, nullptr);
+    };
+    int cutShort = 0;
+    const auto check = [&](int status) {
+        ASSERT_EQ(status, 0);
+        Child sent;
+        sent.report = report[0];
+        TakeReport(sent);
+        const std::vector<std::string> errors = ReportLines(sent.text);
+        const std::string now = ReadFileBytes(kIni);
+        if (now == longOld || now == saved) {
+            EXPECT_EQ(errors.empty(), now == saved);
+        } else {
+            ++cutShort;
+            ASSERT_EQ(errors.size(), 3u) << "the file holds:\n" << now; // why, where the copy is, what it cost
+            std::smatch copy;
+            ASSERT_TRUE(std::regex_search(errors[1], copy, std::regex("is whole in '([^']+)'"))) << errors[1];
+            EXPECT_EQ(ReadFileBytes(copy[1]), longOld);
+        }
+        if (!errors.empty()) {
+            EXPECT_TRUE(SaysTheSettingsWereLost(errors.back())) << errors.back();
+        }
+    };
+    const bool traced = AtEachSystemCall(prepare, run, fillUp, check);
+    close(report[0]);
+    close(report[1]);
+    if (!traced)
+        GTEST_SKIP() << "the system lets no process trace its child";
+    EXPECT_GT(cutShort, 0) << "the file never stopped taking bytes in the middle of its rewrite";
+}
+
+// Programs that save different settings into a file with a second name at
+// one moment, each rewriting it in place, never mix it: it is always one
+// program's whole file. A program that starts while another rewrites the file
+// reads it whole, or what it saves would show it.
+TEST_F(SettingsSaveTest, ProgramsRewritingAFileInPlaceAtOnceLeaveOneProgramsWholeFile)
+{
+    constexpr int kRounds = 100;
+    constexpr int kPrograms = 4;
+    const std::string original = old + Lines({"[Elsewhere]", "kept=1"});
+    std::vector<std::function<void()>> programs;
+    std::set<std::string> wholeFiles;
+    for (int program = 0; program < kPrograms; ++program) {
+        programs.push_back([program] { // of lengths far apart, so that a mix is seen
+            ScopeBuff model;
+            LoadSettings(model);
+            model.params[0].SetName = wxString::Format("program %d", program);
+            model.params[0].Description = wxString('d', 1000 * program);
+        });
+        wholeFiles.insert(SavedBy(programs.back(), original));
+    }
+    WriteFileBytes(kIni, original);
+    ASSERT_EQ(link(kIni, "second.ini"), 0);
+    const ino_t inode = Inode(kIni);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        WriteFileBytes(kIni, original); // into the same file, which keeps its second name
+        for (const ChildRun& run : RunInChildren(programs, 30)) {
+            ASSERT_TRUE(run.ended);
+            EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+        }
+        ASSERT_EQ(wholeFiles.count(ReadFileBytes(kIni)), 1u) << "a mix:\n" << ReadFileBytes(kIni);
+        ASSERT_EQ(Inode(kIni), inode);
+        ASSERT_EQ(FilesIn("."), (std::set<std::string>{kIni, "second.ini"}));
+    }
+}
+
 // Another program moves the file that the link leads to and puts a file of
 // its own in its place (as another copy of the program does that keeps the
 // old file as its ".bak" copy), at the end of each system call of a run in
@@ -795,6 +955,41 @@ TEST_F(SettingsSaveTest, FileMovedAtAnyStepOfTheSaveNeverGetsTheSettingsUnderIts
     };
     if (!AtEachSystemCall(prepare, run, move, check))
         GTEST_SKIP() << "the system lets no process trace its child";
+}
+
+// Another program keeps the file locked, as one stopped in the middle of its
+// save would: the program waits for it only a while, at start and at exit. At
+// start it says so and reads the file all the same; at exit it leaves the
+// file as it is and says that the settings were not saved.
+TEST_F(SettingsSaveTest, FileKeptLockedByAnotherProgramHoldsUpNeitherStartNorExit)
+{
+    WriteFileBytes(kIni, old);
+    ASSERT_EQ(link(kIni, "second.ini"), 0);
+    const int holder = open(kIni, O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const ChildRun run = RunInChild(
+        [] {
+            ScopeBuff model;
+            std::vector<wxString> atStart;
+            {
+                LogCapture start;
+                LoadSettings(model);
+                atStart = start.Warnings();
+            }
+            if (atStart.size() != 1 || !atStart[0].Contains("'Tavrolin.ini' is kept locked"))
+                wxLogError("at start, not one warning that the file is kept locked: %zu", atStart.size());
+            if (model.params[0].SetName != "old")
+                wxLogError("read at start: '%s'", model.params[0].SetName);
+            model.params[0].SetName = "new";
+        },
+        60);
+    close(holder);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(ReadFileBytes(kIni), old);
+    EXPECT_EQ(FilesIn("."), (std::set<std::string>{kIni, "second.ini"}));
+    ASSERT_EQ(run.errors.size(), 2u) << run.errors.front();
+    EXPECT_NE(run.errors[0].find("'Tavrolin.ini' is kept locked"), std::string::npos) << run.errors[0];
+    EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
 }
 
 // A link to something that is not a regular file: that thing is never
