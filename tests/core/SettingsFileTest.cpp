@@ -1050,37 +1050,39 @@ TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
         GTEST_SKIP() << "not allowed to make:" << notAllowed;
 }
 
-// The system's rule on links in a folder that everyone may write and that has
-// the sticky bit, as /tmp has: such a link is followed only for its owner and
-// the folder's owner. Switched on while this lives (these machines have it
-// off), and back to what it was on every way out.
-class LinksInSharedFoldersProtected {
+// One of the system's rules on folders that everyone may write and that
+// have the sticky bit, as /tmp has: "protected_symlinks" (such a link is
+// followed only for its owner and the folder's owner) or "protected_regular"
+// (another user's file there is not opened for creation). Switched on while
+// this lives (these machines have them off), and back to what it was on every
+// way out.
+class SharedFolderRule {
 public:
-    LinksInSharedFoldersProtected() : old_(ReadFileBytes(kSetting))
+    explicit SharedFolderRule(const std::string& name) : setting_("/proc/sys/fs/" + name), old_(ReadFileBytes(setting_))
     {
         switched_ = !old_.empty() && Write("1\n");
     }
-    ~LinksInSharedFoldersProtected()
+    ~SharedFolderRule()
     {
         if (switched_)
             Write(old_);
     }
-    LinksInSharedFoldersProtected(const LinksInSharedFoldersProtected&) = delete;
-    LinksInSharedFoldersProtected& operator=(const LinksInSharedFoldersProtected&) = delete;
+    SharedFolderRule(const SharedFolderRule&) = delete;
+    SharedFolderRule& operator=(const SharedFolderRule&) = delete;
 
-    static bool On() { return ReadFileBytes(kSetting) == "1\n"; }
+    bool On() const { return ReadFileBytes(setting_) == "1\n"; }
 
 private:
-    static bool Write(const std::string& value)
+    bool Write(const std::string& value) const
     {
-        const int setting = open(kSetting, O_WRONLY | O_CLOEXEC);
+        const int setting = open(setting_.c_str(), O_WRONLY | O_CLOEXEC);
         const bool written = setting >= 0 && write(setting, value.data(), value.size()) == ssize_t(value.size());
         if (setting >= 0)
             close(setting);
         return written;
     }
 
-    static constexpr char kSetting[] = "/proc/sys/fs/protected_symlinks";
+    std::string setting_;
     std::string old_;
     bool switched_;
 };
@@ -1097,8 +1099,8 @@ TEST_F(SettingsSaveTest, LinkOrFolderThatTheSystemKeepsFromTheUserIsReportedAndL
     namespace fs = std::filesystem;
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root: to make another user's link, and to switch the system's rule on";
-    const LinksInSharedFoldersProtected rule;
-    if (!LinksInSharedFoldersProtected::On())
+    const SharedFolderRule rule("protected_symlinks");
+    if (!rule.On())
         GTEST_SKIP() << "the system's rule on links in shared folders cannot be switched on here";
     struct Case {
         const char* what;
@@ -1151,6 +1153,42 @@ TEST_F(SettingsSaveTest, LinkOrFolderThatTheSystemKeepsFromTheUserIsReportedAndL
         fs::remove_all("locked");
         fs::remove(c.target);
     }
+}
+
+// The user (nobody) runs the program in a shared folder with the sticky bit,
+// where the settings file is another user's that the user may write. With the
+// system's rule on such files on, the program reads the file at start, but at
+// exit the system does not let the user open it for saving: the file stays
+// as it was, and the save says why.
+TEST_F(SettingsSaveTest, AnotherUsersFileInASharedFolderIsReadButNotSaved)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: to make another user's file, and to switch the system's rule on";
+    const SharedFolderRule rule("protected_regular");
+    if (!rule.On())
+        GTEST_SKIP() << "the system's rule on files in shared folders cannot be switched on here";
+    chmod(".", 01777);
+    WriteFileBytes(kIni, old);
+    ASSERT_EQ(chown(kIni, kDaemon, kDaemon), 0);
+    ASSERT_EQ(chmod(kIni, 0666), 0);
+    const ino_t inode = Inode(kIni);
+
+    const ChildRun run = RunInChild([] {
+        OrdinaryUser user;
+        ScopeBuff model;
+        LoadSettings(model);
+        if (model.params[0].SetName != "old")
+            wxLogError("read at start: '%s'", model.params[0].SetName);
+        model.params[0].SetName = "new";
+    });
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(ReadFileBytes(kIni), old);
+    EXPECT_EQ(Inode(kIni), inode);
+    EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
+    ASSERT_EQ(run.errors.size(), 2u) << run.errors.front();
+    EXPECT_NE(run.errors[0].find("'Tavrolin.ini'"), std::string::npos) << run.errors[0];
+    EXPECT_NE(run.errors[0].find(strerror(EACCES)), std::string::npos) << run.errors[0];
+    EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
 }
 
 // An access-control list in the system's attribute form (little-endian): the
