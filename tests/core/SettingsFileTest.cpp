@@ -26,6 +26,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -710,22 +711,50 @@ ChildRun RunInChild(const std::function<void()>& run, unsigned seconds = 10)
     return RunInChildren({run}, seconds)[0];
 }
 
-// Runs `run` in a child process once for each system call that it makes, from
-// its first to its last: after `prepare`, the child is held at the end of that
-// call, `act` acts on it there (kills it, say), and it goes on to its end;
-// `check` then looks at what it left, given the child's exit status (-1 when
-// killed). False where the system lets no process trace its child.
-bool AtEachSystemCall(const std::function<void()>& prepare, const std::function<int()>& run,
-                      const std::function<void(TracedChild&)>& act, const std::function<void(int status)>& check)
+// The system calls that change what is on the disk, or may: the moments at
+// which cutting a run off can leave something different behind.
+std::set<long> DiskChanges()
+{
+    std::set<long> calls = {SYS_openat,    SYS_write,    SYS_pwrite64, SYS_writev,    SYS_ftruncate, SYS_fallocate,
+                            SYS_fsync,     SYS_fdatasync, SYS_renameat, SYS_renameat2, SYS_linkat,    SYS_unlinkat,
+                            SYS_fchown,    SYS_fchmod,   SYS_fsetxattr, SYS_fremovexattr};
+#ifdef SYS_open
+    calls.insert({SYS_open, SYS_creat, SYS_rename, SYS_link, SYS_unlink});
+#endif
+    return calls;
+}
+
+// Those and the calls that look at files: the moments at which what a run
+// finds may change under it.
+std::set<long> FileCalls()
+{
+    std::set<long> calls = DiskChanges();
+    calls.insert({SYS_read, SYS_pread64, SYS_lseek, SYS_close, SYS_fstat, SYS_newfstatat, SYS_statx, SYS_readlinkat,
+                  SYS_getdents64, SYS_flock, SYS_flistxattr, SYS_fgetxattr});
+#ifdef SYS_stat
+    calls.insert({SYS_stat, SYS_lstat, SYS_readlink});
+#endif
+    return calls;
+}
+
+// Runs `run` in a child process once for each of the system calls in `steps`
+// that it makes, from its first to its last: after `prepare`, the child is
+// held at the end of that call, `act` acts on it there (kills it, say), and
+// it goes on to its end; `check` then looks at what it left, given the
+// child's exit status (-1 when killed). False where the system lets no
+// process trace its child.
+bool AtEachSystemCall(const std::set<long>& steps, const std::function<void()>& prepare,
+                      const std::function<int()>& run, const std::function<void(TracedChild&)>& act,
+                      const std::function<void(int status)>& check)
 {
     constexpr int kMostCalls = 5000; // far more than a run makes
     for (int calls = 1; calls < kMostCalls; ++calls) {
-        SCOPED_TRACE("held after system call " + std::to_string(calls));
+        SCOPED_TRACE("held after step " + std::to_string(calls));
         prepare();
         TracedChild child(run, 30);
         if (!child.Traced())
             return false;
-        const bool held = child.RunCalls(calls);
+        const bool held = child.RunCalls(calls, steps);
         if (held)
             act(child);
         check(child.Finish());
@@ -774,11 +803,12 @@ TEST_F(SettingsSaveTest, SaveThatDoesNotFitLeavesTheOldFileByteForByte)
     }
 }
 
-// The program killed at the end of each of its system calls in turn, from its
-// start to its end: afterwards the file holds the old settings or the new ones
-// whole, or, where it was being rewritten in place, the old ones are whole in
-// the copy beside it. The old settings are the longer, so that new ones
-// written over them are followed by the rest of them until the file is cut.
+// The program killed at the end of each of its system calls that change what
+// is on the disk in turn, from its start to its end: afterwards the file holds
+// the old settings or the new ones whole, or, where it was being rewritten in
+// place, the old ones are whole in the copy beside it. The old settings are
+// the longer, so that new ones written over them are followed by the rest of
+// them until the file is cut.
 TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWhole)
 {
     const std::string longName = std::string(5000, 'o');
@@ -819,16 +849,17 @@ TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWho
             RunWithNewName();
             return 0;
         };
-        if (!AtEachSystemCall(prepare, run, [](TracedChild& child) { child.Kill(); }, check))
+        if (!AtEachSystemCall(DiskChanges(), prepare, run, [](TracedChild& child) { child.Kill(); }, check))
             GTEST_SKIP() << "the system lets no process trace its child";
     }
 }
 
 // The file stops taking bytes (a file size limit here, lowered by another
-// program, as a full disk would) at the end of each system call of a run in
-// turn, where the file has a second name and is rewritten in place: a save
-// that fails says so, and where the file is not whole any more, it names the
-// copy beside it that holds the old settings whole.
+// program, as a full disk would) at the end of each system call of a run that
+// changes what is on the disk in turn, where the file has a second name and
+// is rewritten in place: a save that fails says so, and where the file is not
+// whole any more, it names the copy beside it that holds the old settings
+// whole.
 TEST_F(SettingsSaveTest, RewriteInPlaceThatFailsOnTheWayNamesTheCopyOfTheOldSettings)
 {
     const std::string longOld = Lines({"[Setting0]", "SetName=" + std::string(5000, 'o')});
@@ -872,7 +903,7 @@ TEST_F(SettingsSaveTest, RewriteInPlaceThatFailsOnTheWayNamesTheCopyOfTheOldSett
             EXPECT_TRUE(SaysTheSettingsWereLost(errors.back())) << errors.back();
         }
     };
-    const bool traced = AtEachSystemCall(prepare, run, fillUp, check);
+    const bool traced = AtEachSystemCall(DiskChanges(), prepare, run, fillUp, check);
     close(report[0]);
     close(report[1]);
     if (!traced)
@@ -918,10 +949,11 @@ TEST_F(SettingsSaveTest, ProgramsRewritingAFileInPlaceAtOnceLeaveOneProgramsWhol
 
 // Another program moves the file that the link leads to and puts a file of
 // its own in its place (as another copy of the program does that keeps the
-// old file as its ".bak" copy), at the end of each system call of a run in
-// turn: the save never puts the settings under the name that the file moved
-// to. Either they reach the name where the link leads, and the moved file
-// stays as it was, or the save says that the file was moved or replaced.
+// old file as its ".bak" copy), at the end of each system call of a run that
+// looks at files or changes them in turn: the save never puts the settings
+// under the name that the file moved to. Either they reach the name where the
+// link leads, and the moved file stays as it was, or the save says that the
+// file was moved or replaced.
 TEST_F(SettingsSaveTest, FileMovedAtAnyStepOfTheSaveNeverGetsTheSettingsUnderItsNewName)
 {
     namespace fs = std::filesystem;
@@ -953,7 +985,7 @@ TEST_F(SettingsSaveTest, FileMovedAtAnyStepOfTheSaveNeverGetsTheSettingsUnderIts
             EXPECT_TRUE(status == 1 || SavedNew(target)) << "saved, but not where the link leads";
         }
     };
-    if (!AtEachSystemCall(prepare, run, move, check))
+    if (!AtEachSystemCall(FileCalls(), prepare, run, move, check))
         GTEST_SKIP() << "the system lets no process trace its child";
 }
 

@@ -14,10 +14,13 @@ constexpr int kNotTraced = 126;
 // The stop at a system call, as PTRACE_O_TRACESYSGOOD marks it.
 constexpr int kSystemCallStop = SIGTRAP | 0x80;
 
-bool AtEndOfSystemCall(pid_t child)
+// At a stop at a system call: its number where the child enters it, else -1.
+long EnteredCall(pid_t child)
 {
     __ptrace_syscall_info info {};
-    return ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 && info.op == PTRACE_SYSCALL_INFO_EXIT;
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0 || info.op != PTRACE_SYSCALL_INFO_ENTRY)
+        return -1;
+    return static_cast<long>(info.entry.nr);
 }
 
 } // namespace
@@ -60,13 +63,19 @@ bool TracedChild::Resume()
     return true;
 }
 
-bool TracedChild::RunCalls(int calls)
+// The stops at a system call come in pairs: where the child enters it, and
+// where it comes back from it.
+bool TracedChild::RunCalls(int calls, const std::set<long>& counted)
 {
     while (calls > 0) {
         if (!Resume())
             return false;
-        if (WSTOPSIG(status_) == kSystemCallStop && AtEndOfSystemCall(pid_))
+        if (WSTOPSIG(status_) != kSystemCallStop)
+            continue;
+        const long entered = EnteredCall(pid_);
+        if (entered < 0 && counted.count(lastCall_) != 0)
             --calls;
+        lastCall_ = entered;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #define TAVROLIN_TESTS_TRACEDCHILD_H
 
 #include <functional>
+#include <set>
 
 #include <sys/types.h>
 
@@ -22,9 +23,10 @@ public:
     bool Traced() const { return traced_; }
     // While it is there.
     pid_t Pid() const { return pid_; }
-    // Lets the child make `calls` more system calls and holds it at the end
-    // of the last: false when it ended before that.
-    bool RunCalls(int calls);
+    // Lets the child make `calls` more of the system calls named in `counted`
+    // (by their numbers, SYS_...) and holds it at the end of the last: false
+    // when it ended before that.
+    bool RunCalls(int calls, const std::set<long>& counted);
     void Kill();
     // Lets the child run to its end without holding it again: its exit
     // status, or -1 when it did not end by itself.
@@ -37,6 +39,7 @@ private:
     pid_t pid_ = -1;
     bool traced_ = false;
     int pendingSignal_ = 0; // a signal that the child got, passed on when it goes on
+    long lastCall_ = -1;    // the number of the system call that the child is in
     int status_ = 0;        // as waitpid gives it, once the child has ended
 };
 
