@@ -295,10 +295,10 @@ bool RewriteInPlace(const FileInFolder& place, int old, const std::string& bytes
         ReportCutShort(place, copy);
         return false;
     }
-    if (!keepCopy && !copy.empty()) {
+    // Its removal need not reach the disk at once: a copy that a crash brings
+    // back holds the old content whole, as one from a crash a moment earlier.
+    if (!keepCopy && !copy.empty())
         place.Remove(copy);
-        place.Sync();
-    }
     return true;
 }
 

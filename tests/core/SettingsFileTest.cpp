@@ -25,6 +25,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -911,13 +912,91 @@ TEST_F(SettingsSaveTest, RewriteInPlaceThatFailsOnTheWayNamesTheCopyOfTheOldSett
     EXPECT_GT(cutShort, 0) << "the file never stopped taking bytes in the middle of its rewrite";
 }
 
+// Programs that run again and again, each in a child process of its own that
+// lives through all the rounds (cheaper than a child for each run, so that
+// many rounds take little time): in each round, all are let go at one moment,
+// and the round ends when all have run.
+class ProgramsInRounds {
+public:
+    explicit ProgramsInRounds(const std::vector<std::function<void()>>& programs)
+    {
+        int done[2];
+        if (pipe(done) != 0)
+            return;
+        for (const std::function<void()>& program : programs) {
+            int go[2]; // a socket, whose sender gets no signal when its child is gone
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, go) != 0)
+                break;
+            const pid_t child = fork();
+            if (child == 0) {
+                alarm(120); // ends even when nobody is left to end it
+                for (int other : goes_)
+                    close(other);
+                close(go[1]);
+                close(done[0]);
+                RunEachRound(program, go[0], done[1]);
+            }
+            close(go[0]);
+            goes_.push_back(go[1]);
+            children_.push_back(child);
+        }
+        close(done[1]);
+        done_ = done[0];
+    }
+    ~ProgramsInRounds()
+    {
+        for (int go : goes_)
+            close(go); // the children end
+        for (pid_t child : children_)
+            waitpid(child, nullptr, 0);
+        close(done_);
+    }
+    ProgramsInRounds(const ProgramsInRounds&) = delete;
+    ProgramsInRounds& operator=(const ProgramsInRounds&) = delete;
+
+    // Lets every program run once: how many of the runs reported an error, or
+    // -1 when a program has not come back within `seconds`.
+    int RunRound(int seconds)
+    {
+        for (int go : goes_)
+            send(go, "g", 1, MSG_NOSIGNAL);
+        int failed = 0;
+        for (size_t back = 0; back < goes_.size(); ++back) {
+            pollfd done = {done_, POLLIN, 0};
+            char outcome;
+            if (poll(&done, 1, seconds * 1000) != 1 || read(done_, &outcome, 1) != 1)
+                return -1;
+            failed += outcome != '0';
+        }
+        return failed;
+    }
+
+private:
+    [[noreturn]] static void RunEachRound(const std::function<void()>& program, int go, int done)
+    {
+        char none;
+        while (read(go, &none, 1) == 1) {
+            LogCapture log;
+            program();
+            const char outcome = log.Errors().empty() ? '0' : '1';
+            if (write(done, &outcome, 1) != 1)
+                break;
+        }
+        _exit(0);
+    }
+
+    std::vector<int> goes_;
+    std::vector<pid_t> children_;
+    int done_ = -1;
+};
+
 // Programs that save different settings into a file with a second name at
 // one moment, each rewriting it in place, never mix it: it is always one
 // program's whole file. A program that starts while another rewrites the file
 // reads it whole, or what it saves would show it.
 TEST_F(SettingsSaveTest, ProgramsRewritingAFileInPlaceAtOnceLeaveOneProgramsWholeFile)
 {
-    constexpr int kRounds = 100;
+    constexpr int kRounds = 200;
     constexpr int kPrograms = 4;
     const std::string original = old + Lines({"[Elsewhere]", "kept=1"});
     std::vector<std::function<void()>> programs;
@@ -934,13 +1013,11 @@ TEST_F(SettingsSaveTest, ProgramsRewritingAFileInPlaceAtOnceLeaveOneProgramsWhol
     WriteFileBytes(kIni, original);
     ASSERT_EQ(link(kIni, "second.ini"), 0);
     const ino_t inode = Inode(kIni);
+    ProgramsInRounds inRounds(programs);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         WriteFileBytes(kIni, original); // into the same file, which keeps its second name
-        for (const ChildRun& run : RunInChildren(programs, 30)) {
-            ASSERT_TRUE(run.ended);
-            EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-        }
+        ASSERT_EQ(inRounds.RunRound(30), 0) << "a program reported an error, or did not come back";
         ASSERT_EQ(wholeFiles.count(ReadFileBytes(kIni)), 1u) << "a mix:\n" << ReadFileBytes(kIni);
         ASSERT_EQ(Inode(kIni), inode);
         ASSERT_EQ(FilesIn("."), (std::set<std::string>{kIni, "second.ini"}));
