@@ -2,6 +2,7 @@
 
 #include "core/FileAttributes.h"
 #include "core/FileInFolder.h"
+#include "core/FileLock.h"
 
 #include <wx/file.h>
 #include <wx/intl.h>
@@ -9,15 +10,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+// How long another program may keep the file locked before it is given up:
+// a rewrite takes milliseconds, so a program that keeps it locked longer is
+// stuck (stopped in the middle of its save, or on a disk that has stopped
+// answering).
+constexpr int kLockWaitMs = 2000;
 
 // The kind of file that the descriptor leads to (S_IFREG and so on); 0, no
 // kind at all, when fstat fails.
@@ -37,7 +47,7 @@ nlink_t NamesOf(int file)
 
 // Writes until every byte is taken or the descriptor takes no more: the
 // number of bytes taken, errno telling why it stopped short.
-std::size_t WriteAll(int descriptor, const std::string& bytes)
+std::size_t WriteAll(int descriptor, std::string_view bytes)
 {
     std::size_t taken = 0;
     while (taken < bytes.size()) {
@@ -50,11 +60,15 @@ std::size_t WriteAll(int descriptor, const std::string& bytes)
     return taken;
 }
 
-// Empties a regular file and writes the bytes into it, flushed to the disk,
-// so that neither the rename nor a crash can leave less than all of them.
-bool Rewrite(int file, const wxString& name, const std::string& bytes)
+// Writes the bytes over a regular file from its start and then cuts it after
+// them, flushed to the disk, so that neither a rename nor a crash can leave
+// less than all of them. The file is never emptied first: where it is
+// rewritten in place, its room is taken already, and nothing of it is given
+// up before the new bytes are there.
+bool Rewrite(int file, const wxString& name, std::string_view bytes)
 {
-    const bool rewritten = ftruncate(file, 0) == 0 && WriteAll(file, bytes) == bytes.size() && fsync(file) == 0;
+    const bool rewritten = lseek(file, 0, SEEK_SET) == 0 && WriteAll(file, bytes) == bytes.size()
+        && ftruncate(file, static_cast<off_t>(bytes.size())) == 0 && fsync(file) == 0;
     if (!rewritten)
         wxLogSysError(_("can't write to file '%s'"), name);
     return rewritten;
@@ -157,40 +171,135 @@ bool KeepAsCopy(const FileInFolder& place, std::string& copy)
     return error == 0;
 }
 
-// Where the old file is rewritten in place, the copy is a new file made from
-// the bytes read. A file that could not be read cannot be copied, and
-// rewriting it would lose it.
-bool KeepCopyAsRead(const FileInFolder& place, int old, const std::string* asRead)
+// Copies what `from` holds from its start to `to`.
+bool CopyContent(int from, int to)
 {
-    if (asRead == nullptr) {
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = read(from, chunk, sizeof chunk);
+        if (got == 0)
+            return true;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || WriteAll(to, std::string_view(chunk, static_cast<std::size_t>(got))) != std::size_t(got))
+            return false;
+    }
+}
+
+// The old file as it is now, in a new file beside it: the first free name of
+// "<file>.bak", "<file>.bak2" and so on, flushed to the disk together with its
+// name. False, reported, when none can be made; `copy` is then empty. A file
+// that the user may not read cannot be copied.
+bool CopyAsItIs(const FileInFolder& place, int old, std::string& copy)
+{
+    const wxFile from(open(("/proc/self/fd/" + std::to_string(old)).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!from.IsOpened()) {
         wxLogError("'%s' could not be read, so no copy of it can be kept, and it can only be rewritten in place: "
                    "nothing was written to it.",
                    place.Shown(place.Name()));
         return false;
     }
-    std::string copy;
     wxFile out(place.CreateNumbered(place.Name() + ".bak", 0600, copy));
     if (!out.IsOpened()) {
         const int error = errno;
         wxLogSysError(error, _("can't create file '%s'"), place.Shown(copy));
+        copy.clear();
         return false;
     }
     CarryOverAttributes(old, out.fd()); // where it cannot, the copy stays the user's, for the user alone
-    if (!Rewrite(out.fd(), place.Shown(copy), *asRead) || !out.Close()) {
+    if (!CopyContent(from.fd(), out.fd()) || fsync(out.fd()) != 0 || !out.Close()) {
+        wxLogSysError(_("can't write to file '%s'"), place.Shown(copy));
         place.Remove(copy);
+        copy.clear();
         return false;
     }
     place.Sync();
     return true;
 }
 
-// The old file itself takes the bytes, which keeps all it has: its owner,
-// its attributes and every name it has.
-bool RewriteInPlace(const FileInFolder& place, int old, const std::string& bytes, const DiskFile::Keep& keep)
+// Makes sure that `bytes` fit into the file before a byte of it changes: a
+// file size limit is looked at, and the room on the disk (and in the user's
+// quota) is taken beforehand, beyond the file's end where they are longer
+// than it. Where the file system cannot take room beforehand, the part beyond
+// the end is written there first, and cut off again where it does not fit.
+// 0, or the system's error.
+int ReserveRoom(int file, std::string_view bytes)
 {
-    if (keep.copy && !KeepCopyAsRead(place, old, keep.asRead))
+    rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && bytes.size() > limit.rlim_cur)
+        return EFBIG;
+    if (bytes.empty() || fallocate(file, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) == 0)
+        return 0;
+    struct stat status {};
+    if (errno != EOPNOTSUPP || fstat(file, &status) != 0)
+        return errno;
+    const off_t end = status.st_size;
+    if (bytes.size() <= static_cast<std::size_t>(end))
+        return 0;
+    const std::string_view beyond = bytes.substr(static_cast<std::size_t>(end));
+    if (lseek(file, end, SEEK_SET) == end && WriteAll(file, beyond) == beyond.size())
+        return 0;
+    const int error = errno;
+    ftruncate(file, end);
+    return error;
+}
+
+// A copy of the old file for the time of its rewrite in place, or for good
+// with keepCopy, without which the rewrite then must not go on: false where
+// it must not. A copy that only guards the rewrite is no reason to give the
+// rewrite up, nor to report.
+bool CopyForTheRewrite(const FileInFolder& place, int old, bool keepCopy, std::string& copy)
+{
+    std::optional<wxLogNull> quiet;
+    if (!keepCopy)
+        quiet.emplace();
+    return CopyAsItIs(place, old, copy) || !keepCopy;
+}
+
+// The rewrite failed on the way: the file may hold part of the new bytes.
+void ReportCutShort(const FileInFolder& place, const std::string& copy)
+{
+    const wxString name = place.Shown(place.Name());
+    if (copy.empty())
+        wxLogError("'%s' may now be incomplete, and no copy of what it held could be kept.", name);
+    else
+        wxLogError("'%s' may now be incomplete: what it held is whole in '%s'.", name, place.Shown(copy));
+}
+
+// The old file itself takes the bytes, which keeps all it has: its owner,
+// its attributes and every name it has. One program at a time rewrites it,
+// and none reads it meanwhile (they lock it). A copy of the old file stays
+// beside it until the new bytes are on the disk, so that the old content is
+// whole whatever becomes of the rewrite, even where the program is killed in
+// the middle; with keepCopy, the copy stays for good. Where the folder takes
+// no copy, the file is overwritten without one, unless it is to be kept.
+bool RewriteInPlace(const FileInFolder& place, int old, const std::string& bytes, bool keepCopy)
+{
+    const wxString name = place.Shown(place.Name());
+    const FileLock lock(old, true, kLockWaitMs);
+    if (lock.KeptLocked()) {
+        wxLogError("'%s' is kept locked by another program: nothing was written to it.", name);
         return false;
-    return Rewrite(old, place.Shown(place.Name()), bytes);
+    }
+    std::string copy;
+    if (!CopyForTheRewrite(place, old, keepCopy, copy))
+        return false;
+    const int noRoom = ReserveRoom(old, bytes);
+    if (noRoom != 0) {
+        wxLogSysError(noRoom, "There is no room for the new content of '%s': nothing was written to it", name);
+        if (!copy.empty())
+            place.Remove(copy);
+        return false;
+    }
+    if (!Rewrite(old, name, bytes)) {
+        ReportCutShort(place, copy);
+        return false;
+    }
+    // Its removal need not reach the disk at once: a copy that a crash brings
+    // back holds the old content whole, as one from a crash a moment earlier.
+    if (!keepCopy && !copy.empty())
+        place.Remove(copy);
+    return true;
 }
 
 // The new file, written and closed, takes the old one's place; the old file
@@ -222,29 +331,29 @@ bool RenameOverOld(const FileInFolder& place, wxFile& out, const std::string& te
 // folder takes no new file (one the user may not write, or an immutable one),
 // the old file is rewritten in place instead, through the descriptor that was
 // seen to lead to a regular file.
-bool ReplaceRegularFile(const wxString& path, int old, const std::string& bytes, const DiskFile::Keep& keep)
+bool ReplaceRegularFile(const wxString& path, int old, const std::string& bytes, bool keepCopy)
 {
     FileInFolder place;
     const int notFound = place.Find(old, Bytes(path));
     if (notFound != 0)
         return ReportNotFound(path, notFound);
     if (NamesOf(old) > 1)
-        return RewriteInPlace(place, old, bytes, keep);
+        return RewriteInPlace(place, old, bytes, keepCopy);
     std::string temporary;
     wxFile out(place.CreateNumbered(place.Name() + "." + std::to_string(getpid()) + ".tmp", 0600, temporary));
     if (!out.IsOpened()) {
         const int error = errno;
         if (error == EACCES || error == EPERM)
-            return RewriteInPlace(place, old, bytes, keep);
+            return RewriteInPlace(place, old, bytes, keepCopy);
         wxLogSysError(error, _("can't create file '%s'"), place.Shown(temporary));
         return false;
     }
     if (!CarryOverAttributes(old, out.fd())) {
         out.Close();
         place.Remove(temporary);
-        return RewriteInPlace(place, old, bytes, keep);
+        return RewriteInPlace(place, old, bytes, keepCopy);
     }
-    return RenameOverOld(place, out, temporary, bytes, keep.copy);
+    return RenameOverOld(place, out, temporary, bytes, keepCopy);
 }
 
 // The whole of a regular file, when it holds no more than maxBytes.
@@ -301,10 +410,16 @@ DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, 
     wxFile opened(descriptor);
     if (KindOf(descriptor) != S_IFREG)
         return ReadResult::Missing;
+    // Not while another program rewrites it in place.
+    const FileLock lock(descriptor, false, kLockWaitMs);
+    if (lock.KeptLocked())
+        wxLogWarning("'%s' is kept locked by another program, which may be writing it: it is read without waiting "
+                     "any longer.",
+                     path);
     return ReadWhole(descriptor, path, maxBytes, bytes);
 }
 
-bool DiskFile::Replace(const wxString& path, const std::string& bytes, const Keep& keep)
+bool DiskFile::Replace(const wxString& path, const std::string& bytes, bool keepCopy)
 {
     // Opened once, by the system: it follows the links under its own rules and
     // refuses one that it would not follow for this user, as it refuses a file
@@ -318,7 +433,7 @@ bool DiskFile::Replace(const wxString& path, const std::string& bytes, const Kee
         return ReportNotOpened(path, errno);
     wxFile opened(descriptor);
     switch (KindOf(descriptor)) {
-    case S_IFREG: return ReplaceRegularFile(path, descriptor, bytes, keep);
+    case S_IFREG: return ReplaceRegularFile(path, descriptor, bytes, keepCopy);
     case S_IFCHR: return WriteToDevice(descriptor, NamedThrough(path, descriptor), bytes);
     default: return ReportLeftAlone(NamedThrough(path, descriptor));
     }

@@ -64,23 +64,25 @@ int FileInFolder::Find(int file, const std::string& path)
         shownFolder_ = folder;
         return 0;
     }
-    // The system says where the file lies now, which is where the links lead
-    // only while they still lead to it: a file moved since it was opened
-    // (another program's save keeping it as a copy) is no longer the one the
-    // links lead to.
-    struct stat reached {};
-    if (stat(path.c_str(), &reached) != 0)
-        return errno;
-    if (!SameFile(reached, status))
-        return ENOENT;
+    // At the end of links: the system says where the file lies, and then the
+    // links must still lead to it. A file moved since it was opened (another
+    // program's save keeping it as a copy) is no longer the one the links lead
+    // to; looked at the other way round, a move between the two looks would
+    // pass the file's new name for the one the links lead to.
     const std::string where = WhereItLies(file);
     if (where.empty())
         return errno;
     const auto [whereFolder, whereName] = SplitPath(where);
     const int error = Take(whereFolder, whereName, status);
-    if (error == 0)
-        shownFolder_ = whereFolder;
-    return error;
+    if (error != 0)
+        return error;
+    struct stat reached {};
+    if (stat(path.c_str(), &reached) != 0)
+        return errno;
+    if (!SameFile(reached, status))
+        return ENOENT;
+    shownFolder_ = whereFolder;
+    return 0;
 }
 
 int FileInFolder::Take(const std::string& folder, const std::string& name, const struct stat& status)

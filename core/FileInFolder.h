@@ -20,8 +20,9 @@ public:
 
     // Finds `file`, opened through `path`: where `path` itself names it, in
     // the folder of `path`; else (at the end of links) where the system says
-    // the file lies. 0 when found; else the system's error, ENOENT when the
-    // name found no longer leads to `file` (moved or replaced meanwhile).
+    // the file lies, once `path` is seen to lead there still. 0 when found;
+    // else the system's error, ENOENT when the name found or `path` no longer
+    // leads to `file` (moved or replaced meanwhile).
     // Called once, before anything else.
     int Find(int file, const std::string& path);
 

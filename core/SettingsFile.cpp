@@ -69,11 +69,9 @@ void SaveSettings(const ScopeBuff& model)
         config = std::make_unique<SettingsConfig>(bytes);
     }
     WriteSettings(model, *config);
-    DiskFile::Keep keep;
-    keep.copy = old == DiskFile::ReadResult::Unreadable
+    const bool keepCopy = old == DiskFile::ReadResult::Unreadable
         || (old == DiskFile::ReadResult::Read && !config->KeepsEveryByte());
-    keep.asRead = old == DiskFile::ReadResult::Read ? &bytes : nullptr;
     // The reasons come first; this says what they cost.
-    if (!DiskFile::Replace(kFileName, config->FileBytes(), keep))
+    if (!DiskFile::Replace(kFileName, config->FileBytes(), keepCopy))
         wxLogError("This session's settings were not saved in '%s'.", kFileName);
 }

@@ -2,6 +2,7 @@
 #include "core/SettingsFile.h"
 #include "support/LogCapture.h"
 #include "support/ScopedWorkDir.h"
+#include "support/TracedChild.h"
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
@@ -22,8 +23,11 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -389,27 +393,6 @@ private:
     void (*oldHandler_)(int);
 };
 
-TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFile)
-{
-    const std::string old = Lines({"[Setting0]", "SetName=old"});
-    WriteFileBytes(kIni, old);
-    chmod(kIni, 0640);
-    ScopeBuff model;
-    model.params[0].SetName = "new";
-    {
-        FileSizeLimit limit(100); // the disk fills up in the middle of the write
-        SaveSettings(model);
-    }
-    EXPECT_EQ(Ini(), old);
-    EXPECT_EQ(FilesInDirectory(), std::set<std::string>{kIni});
-
-    SaveSettings(model);
-    EXPECT_NE(Ini().find("SetName=new\r\n"), std::string::npos);
-    struct stat status {};
-    stat(kIni, &status);
-    EXPECT_EQ(status.st_mode & 0777, 0640u);
-}
-
 // Users and groups that every Debian system has.
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
@@ -618,15 +601,10 @@ struct Child {
     std::string text;
 };
 
-// In the child: waits until every write end of `go` is closed, runs, sends
-// what it reported and ends.
-[[noreturn]] void RunAsChild(const std::function<void()>& run, const int go[2], int report, unsigned seconds)
+// Runs `run` and sends the errors that it reports through `report`, one a
+// line: for a run in a child process.
+void SendErrors(const std::function<void()>& run, int report)
 {
-    alarm(seconds + 5); // ends even when nobody is left to kill it
-    close(go[1]);
-    char none;
-    while (read(go[0], &none, 1) < 0 && errno == EINTR) {
-    }
     std::string text;
     {
         LogCapture log;
@@ -640,6 +618,18 @@ struct Child {
             break;
         sent += wrote;
     }
+}
+
+// In the child: waits until every write end of `go` is closed, runs, sends
+// what it reported and ends.
+[[noreturn]] void RunAsChild(const std::function<void()>& run, const int go[2], int report, unsigned seconds)
+{
+    alarm(seconds + 5); // ends even when nobody is left to kill it
+    close(go[1]);
+    char none;
+    while (read(go[0], &none, 1) < 0 && errno == EINTR) {
+    }
+    SendErrors(run, report);
     _exit(0);
 }
 
@@ -679,7 +669,7 @@ bool EndsBy(Child& child, std::chrono::steady_clock::time_point deadline)
             waitpid(child.pid, nullptr, 0);
             child.pid = -1;
         }
-        usleep(10000);
+        usleep(1000);
     }
     TakeReport(child);
     close(child.report);
@@ -720,6 +710,395 @@ std::vector<ChildRun> RunInChildren(const std::vector<std::function<void()>>& ru
 ChildRun RunInChild(const std::function<void()>& run, unsigned seconds = 10)
 {
     return RunInChildren({run}, seconds)[0];
+}
+
+// The system calls that change what is on the disk, or may: the moments at
+// which cutting a run off can leave something different behind.
+std::set<long> DiskChanges()
+{
+    std::set<long> calls = {SYS_openat,    SYS_write,    SYS_pwrite64, SYS_writev,    SYS_ftruncate, SYS_fallocate,
+                            SYS_fsync,     SYS_fdatasync, SYS_renameat, SYS_renameat2, SYS_linkat,    SYS_unlinkat,
+                            SYS_fchown,    SYS_fchmod,   SYS_fsetxattr, SYS_fremovexattr};
+#ifdef SYS_open
+    calls.insert({SYS_open, SYS_creat, SYS_rename, SYS_link, SYS_unlink});
+#endif
+    return calls;
+}
+
+// Those and the calls that look at files: the moments at which what a run
+// finds may change under it.
+std::set<long> FileCalls()
+{
+    std::set<long> calls = DiskChanges();
+    calls.insert({SYS_read, SYS_pread64, SYS_lseek, SYS_close, SYS_fstat, SYS_newfstatat, SYS_statx, SYS_readlinkat,
+                  SYS_getdents64, SYS_flock, SYS_flistxattr, SYS_fgetxattr});
+#ifdef SYS_stat
+    calls.insert({SYS_stat, SYS_lstat, SYS_readlink});
+#endif
+    return calls;
+}
+
+// Runs `run` in a child process once for each of the system calls in `steps`
+// that it makes, from its first to its last: after `prepare`, the child is
+// held at the end of that call, `act` acts on it there (kills it, say), and
+// it goes on to its end; `check` then looks at what it left, given the
+// child's exit status (-1 when killed). False where the system lets no
+// process trace its child.
+bool AtEachSystemCall(const std::set<long>& steps, const std::function<void()>& prepare,
+                      const std::function<int()>& run, const std::function<void(TracedChild&)>& act,
+                      const std::function<void(int status)>& check)
+{
+    constexpr int kMostCalls = 5000; // far more than a run makes
+    for (int calls = 1; calls < kMostCalls; ++calls) {
+        SCOPED_TRACE("held after step " + std::to_string(calls));
+        prepare();
+        TracedChild child(run, 30);
+        if (!child.Traced())
+            return false;
+        const bool held = child.RunCalls(calls, steps);
+        if (held)
+            act(child);
+        check(child.Finish());
+        if (!held)
+            return true;
+    }
+    ADD_FAILURE() << "the run did not end";
+    return true;
+}
+
+// The room that the new settings need is not there (a file size limit here,
+// as a full disk or a quota would be), though the old ones fit: the save
+// finds that out before a byte of the file changes, also where the file has a
+// second name and is rewritten in place, and says that it did not save.
+TEST_F(SettingsSaveTest, SaveThatDoesNotFitLeavesTheOldFileByteForByte)
+{
+    const std::string oldWithOthers = old + Lines({"[Elsewhere]", "kept=" + std::string(300, 'k')});
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "a file with a second name, rewritten in place" : "one name, replaced");
+        WriteFileBytes(kIni, oldWithOthers);
+        chmod(kIni, 0640);
+        std::set<std::string> files = {kIni};
+        if (secondName) {
+            ASSERT_EQ(link(kIni, "second.ini"), 0);
+            files.insert("second.ini");
+        }
+        const ChildRun run = RunInChild([&] {
+            FileSizeLimit limit(oldWithOthers.size() + 100);
+            RunWithNewName();
+        });
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(ReadFileBytes(kIni), oldWithOthers);
+        EXPECT_EQ(FilesIn("."), files);
+        ASSERT_EQ(run.errors.size(), 2u);
+        EXPECT_NE(run.errors[0].find(strerror(EFBIG)), std::string::npos) << run.errors[0];
+        EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
+
+        RunWithNewName(); // without the limit
+        EXPECT_TRUE(SavedNew(kIni));
+        EXPECT_EQ(FilesIn("."), files);
+        struct stat status {};
+        stat(kIni, &status);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+        for (const std::string& file : files)
+            std::remove(file.c_str());
+    }
+}
+
+// The program killed at the end of each of its system calls that change what
+// is on the disk in turn, from its start to its end: afterwards the file holds
+// the old settings or the new ones whole, or, where it was being rewritten in
+// place, the old ones are whole in the copy beside it. The old settings are
+// the longer, so that new ones written over them are followed by the rest of
+// them until the file is cut.
+TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWhole)
+{
+    const std::string longName = std::string(5000, 'o');
+    const std::string longOld = Lines({"[Setting0]", "SetName=" + longName});
+    const std::string longOldToKeep = Lines({"[Setting0]", "SetName=" + kHyo + kShi + longName});
+    struct Case {
+        const char* what;
+        const std::string* content;
+        bool secondName;
+    };
+    const Case cases[] = {
+        {"one name, replaced", &longOld, false},
+        {"a second name, rewritten in place", &longOld, true},
+        {"a second name, rewritten in place and kept as a copy", &longOldToKeep, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string saved = SavedBy(RunWithNewName, *c.content);
+        ASSERT_LT(saved.size(), c.content->size());
+        const auto prepare = [&] {
+            for (const std::string& file : FilesIn("."))
+                std::remove(file.c_str());
+            WriteFileBytes(kIni, *c.content);
+            if (c.secondName)
+                link(kIni, "second.ini");
+        };
+        const auto check = [&](int) {
+            const std::string now = ReadFileBytes(kIni);
+            bool whole = now == *c.content || now == saved;
+            for (const std::string& file : FilesIn("."))
+                whole = whole || (file.find(".bak") != std::string::npos && ReadFileBytes(file) == *c.content);
+            EXPECT_TRUE(whole) << "the file holds:\n" << now;
+            if (c.secondName) {
+                EXPECT_EQ(Inode(kIni), Inode("second.ini"));
+            }
+        };
+        const auto run = [] {
+            RunWithNewName();
+            return 0;
+        };
+        if (!AtEachSystemCall(DiskChanges(), prepare, run, [](TracedChild& child) { child.Kill(); }, check))
+            GTEST_SKIP() << "the system lets no process trace its child";
+    }
+}
+
+// The file stops taking bytes (a file size limit here, lowered by another
+// program, as a full disk would) at the end of each system call of a run that
+// changes what is on the disk in turn, where the file has a second name and
+// is rewritten in place: a save that fails says so, and where the file is not
+// whole any more, it names the copy beside it that holds the old settings
+// whole.
+TEST_F(SettingsSaveTest, RewriteInPlaceThatFailsOnTheWayNamesTheCopyOfTheOldSettings)
+{
+    const std::string longOld = Lines({"[Setting0]", "SetName=" + std::string(5000, 'o')});
+    const std::string saved = SavedBy(RunWithNewName, longOld);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    fcntl(report[0], F_SETFL, O_NONBLOCK);
+    const auto prepare = [&] {
+        for (const std::string& file : FilesIn("."))
+            std::remove(file.c_str());
+        WriteFileBytes(kIni, longOld);
+        link(kIni, "second.ini");
+    };
+    const auto run = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        SendErrors(RunWithNewName, report[1]);
+        return 0;
+    };
+    const auto fillUp = [](TracedChild& child) {
+        const rlimit limit = {1000, RLIM_INFINITY};
+        prlimit(child.Pid(), RLIMIT_FSIZE, &limit, nullptr);
+    };
+    int cutShort = 0;
+    const auto check = [&](int status) {
+        ASSERT_EQ(status, 0);
+        Child sent;
+        sent.report = report[0];
+        TakeReport(sent);
+        const std::vector<std::string> errors = ReportLines(sent.text);
+        const std::string now = ReadFileBytes(kIni);
+        if (now == longOld || now == saved) {
+            EXPECT_EQ(errors.empty(), now == saved);
+        } else {
+            ++cutShort;
+            ASSERT_EQ(errors.size(), 3u) << "the file holds:\n" << now; // why, where the copy is, what it cost
+            std::smatch copy;
+            ASSERT_TRUE(std::regex_search(errors[1], copy, std::regex("is whole in '([^']+)'"))) << errors[1];
+            EXPECT_EQ(ReadFileBytes(copy[1]), longOld);
+        }
+        if (!errors.empty()) {
+            EXPECT_TRUE(SaysTheSettingsWereLost(errors.back())) << errors.back();
+        }
+    };
+    const bool traced = AtEachSystemCall(DiskChanges(), prepare, run, fillUp, check);
+    close(report[0]);
+    close(report[1]);
+    if (!traced)
+        GTEST_SKIP() << "the system lets no process trace its child";
+    EXPECT_GT(cutShort, 0) << "the file never stopped taking bytes in the middle of its rewrite";
+}
+
+// Programs that run again and again, each in a child process of its own that
+// lives through all the rounds (cheaper than a child for each run, so that
+// many rounds take little time): in each round, all are let go at one moment,
+// and the round ends when all have run.
+class ProgramsInRounds {
+public:
+    explicit ProgramsInRounds(const std::vector<std::function<void()>>& programs)
+    {
+        int done[2];
+        if (pipe(done) != 0)
+            return;
+        for (const std::function<void()>& program : programs) {
+            int go[2]; // a socket, whose sender gets no signal when its child is gone
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, go) != 0)
+                break;
+            const pid_t child = fork();
+            if (child == 0) {
+                alarm(120); // ends even when nobody is left to end it
+                for (int other : goes_)
+                    close(other);
+                close(go[1]);
+                close(done[0]);
+                RunEachRound(program, go[0], done[1]);
+            }
+            close(go[0]);
+            goes_.push_back(go[1]);
+            children_.push_back(child);
+        }
+        close(done[1]);
+        done_ = done[0];
+    }
+    ~ProgramsInRounds()
+    {
+        for (int go : goes_)
+            close(go); // the children end
+        for (pid_t child : children_)
+            waitpid(child, nullptr, 0);
+        close(done_);
+    }
+    ProgramsInRounds(const ProgramsInRounds&) = delete;
+    ProgramsInRounds& operator=(const ProgramsInRounds&) = delete;
+
+    // Lets every program run once: how many of the runs reported an error, or
+    // -1 when a program has not come back within `seconds`.
+    int RunRound(int seconds)
+    {
+        for (int go : goes_)
+            send(go, "g", 1, MSG_NOSIGNAL);
+        int failed = 0;
+        for (size_t back = 0; back < goes_.size(); ++back) {
+            pollfd done = {done_, POLLIN, 0};
+            char outcome;
+            if (poll(&done, 1, seconds * 1000) != 1 || read(done_, &outcome, 1) != 1)
+                return -1;
+            failed += outcome != '0';
+        }
+        return failed;
+    }
+
+private:
+    [[noreturn]] static void RunEachRound(const std::function<void()>& program, int go, int done)
+    {
+        char none;
+        while (read(go, &none, 1) == 1) {
+            LogCapture log;
+            program();
+            const char outcome = log.Errors().empty() ? '0' : '1';
+            if (write(done, &outcome, 1) != 1)
+                break;
+        }
+        _exit(0);
+    }
+
+    std::vector<int> goes_;
+    std::vector<pid_t> children_;
+    int done_ = -1;
+};
+
+// Programs that save different settings into a file with a second name at
+// one moment, each rewriting it in place, never mix it: it is always one
+// program's whole file. A program that starts while another rewrites the file
+// reads it whole, or what it saves would show it.
+TEST_F(SettingsSaveTest, ProgramsRewritingAFileInPlaceAtOnceLeaveOneProgramsWholeFile)
+{
+    constexpr int kRounds = 200;
+    constexpr int kPrograms = 4;
+    const std::string original = old + Lines({"[Elsewhere]", "kept=1"});
+    std::vector<std::function<void()>> programs;
+    std::set<std::string> wholeFiles;
+    for (int program = 0; program < kPrograms; ++program) {
+        programs.push_back([program] { // of lengths far apart, so that a mix is seen
+            ScopeBuff model;
+            LoadSettings(model);
+            model.params[0].SetName = wxString::Format("program %d", program);
+            model.params[0].Description = wxString('d', 1000 * program);
+        });
+        wholeFiles.insert(SavedBy(programs.back(), original));
+    }
+    WriteFileBytes(kIni, original);
+    ASSERT_EQ(link(kIni, "second.ini"), 0);
+    const ino_t inode = Inode(kIni);
+    ProgramsInRounds inRounds(programs);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        WriteFileBytes(kIni, original); // into the same file, which keeps its second name
+        ASSERT_EQ(inRounds.RunRound(30), 0) << "a program reported an error, or did not come back";
+        ASSERT_EQ(wholeFiles.count(ReadFileBytes(kIni)), 1u) << "a mix:\n" << ReadFileBytes(kIni);
+        ASSERT_EQ(Inode(kIni), inode);
+        ASSERT_EQ(FilesIn("."), (std::set<std::string>{kIni, "second.ini"}));
+    }
+}
+
+// Another program moves the file that the link leads to and puts a file of
+// its own in its place (as another copy of the program does that keeps the
+// old file as its ".bak" copy), at the end of each system call of a run that
+// looks at files or changes them in turn: the save never puts the settings
+// under the name that the file moved to. Either they reach the name where the
+// link leads, and the moved file stays as it was, or the save says that the
+// file was moved or replaced.
+TEST_F(SettingsSaveTest, FileMovedAtAnyStepOfTheSaveNeverGetsTheSettingsUnderItsNewName)
+{
+    namespace fs = std::filesystem;
+    const std::string target = "conf/settings.ini";
+    const std::string moved = "conf/settings.ini.bak";
+    fs::create_directory("conf");
+    fs::create_symlink(target, kIni);
+    bool movedTheOld = false;
+    const auto prepare = [&] {
+        for (const std::string& file : FilesIn("conf"))
+            fs::remove("conf/" + file);
+        WriteFileBytes(target, old);
+        movedTheOld = false;
+    };
+    const auto run = [] {
+        LogCapture errors;
+        RunWithNewName();
+        return errors.Errors().empty() ? 0 : 1;
+    };
+    const auto move = [&](TracedChild&) {
+        movedTheOld = !SavedNew(target);
+        fs::rename(target, moved);
+        WriteFileBytes(target, "; another program's\r\n");
+    };
+    const auto check = [&](int status) {
+        ASSERT_TRUE(status == 0 || status == 1) << status;
+        if (movedTheOld) {
+            EXPECT_EQ(ReadFileBytes(moved), old);
+            EXPECT_TRUE(status == 1 || SavedNew(target)) << "saved, but not where the link leads";
+        }
+    };
+    if (!AtEachSystemCall(FileCalls(), prepare, run, move, check))
+        GTEST_SKIP() << "the system lets no process trace its child";
+}
+
+// Another program keeps the file locked, as one stopped in the middle of its
+// save would: the program waits for it only a while, at start and at exit. At
+// start it says so and reads the file all the same; at exit it leaves the
+// file as it is and says that the settings were not saved.
+TEST_F(SettingsSaveTest, FileKeptLockedByAnotherProgramHoldsUpNeitherStartNorExit)
+{
+    WriteFileBytes(kIni, old);
+    ASSERT_EQ(link(kIni, "second.ini"), 0);
+    const int holder = open(kIni, O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const ChildRun run = RunInChild(
+        [] {
+            ScopeBuff model;
+            std::vector<wxString> atStart;
+            {
+                LogCapture start;
+                LoadSettings(model);
+                atStart = start.Warnings();
+            }
+            if (atStart.size() != 1 || !atStart[0].Contains("'Tavrolin.ini' is kept locked"))
+                wxLogError("at start, not one warning that the file is kept locked: %zu", atStart.size());
+            if (model.params[0].SetName != "old")
+                wxLogError("read at start: '%s'", model.params[0].SetName);
+            model.params[0].SetName = "new";
+        },
+        60);
+    close(holder);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(ReadFileBytes(kIni), old);
+    EXPECT_EQ(FilesIn("."), (std::set<std::string>{kIni, "second.ini"}));
+    ASSERT_EQ(run.errors.size(), 2u) << run.errors.front();
+    EXPECT_NE(run.errors[0].find("'Tavrolin.ini' is kept locked"), std::string::npos) << run.errors[0];
+    EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
 }
 
 // A link to something that is not a regular file: that thing is never
@@ -780,37 +1159,39 @@ TEST_F(SettingsSaveTest, LinkToSomethingNotARegularFileKeepsThatThing)
         GTEST_SKIP() << "not allowed to make:" << notAllowed;
 }
 
-// The system's rule on links in a folder that everyone may write and that has
-// the sticky bit, as /tmp has: such a link is followed only for its owner and
-// the folder's owner. Switched on while this lives (these machines have it
-// off), and back to what it was on every way out.
-class LinksInSharedFoldersProtected {
+// One of the system's rules on folders that everyone may write and that
+// have the sticky bit, as /tmp has: "protected_symlinks" (such a link is
+// followed only for its owner and the folder's owner) or "protected_regular"
+// (another user's file there is not opened for creation). Switched on while
+// this lives (these machines have them off), and back to what it was on every
+// way out.
+class SharedFolderRule {
 public:
-    LinksInSharedFoldersProtected() : old_(ReadFileBytes(kSetting))
+    explicit SharedFolderRule(const std::string& name) : setting_("/proc/sys/fs/" + name), old_(ReadFileBytes(setting_))
     {
         switched_ = !old_.empty() && Write("1\n");
     }
-    ~LinksInSharedFoldersProtected()
+    ~SharedFolderRule()
     {
         if (switched_)
             Write(old_);
     }
-    LinksInSharedFoldersProtected(const LinksInSharedFoldersProtected&) = delete;
-    LinksInSharedFoldersProtected& operator=(const LinksInSharedFoldersProtected&) = delete;
+    SharedFolderRule(const SharedFolderRule&) = delete;
+    SharedFolderRule& operator=(const SharedFolderRule&) = delete;
 
-    static bool On() { return ReadFileBytes(kSetting) == "1\n"; }
+    bool On() const { return ReadFileBytes(setting_) == "1\n"; }
 
 private:
-    static bool Write(const std::string& value)
+    bool Write(const std::string& value) const
     {
-        const int setting = open(kSetting, O_WRONLY | O_CLOEXEC);
+        const int setting = open(setting_.c_str(), O_WRONLY | O_CLOEXEC);
         const bool written = setting >= 0 && write(setting, value.data(), value.size()) == ssize_t(value.size());
         if (setting >= 0)
             close(setting);
         return written;
     }
 
-    static constexpr char kSetting[] = "/proc/sys/fs/protected_symlinks";
+    std::string setting_;
     std::string old_;
     bool switched_;
 };
@@ -827,8 +1208,8 @@ TEST_F(SettingsSaveTest, LinkOrFolderThatTheSystemKeepsFromTheUserIsReportedAndL
     namespace fs = std::filesystem;
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root: to make another user's link, and to switch the system's rule on";
-    const LinksInSharedFoldersProtected rule;
-    if (!LinksInSharedFoldersProtected::On())
+    const SharedFolderRule rule("protected_symlinks");
+    if (!rule.On())
         GTEST_SKIP() << "the system's rule on links in shared folders cannot be switched on here";
     struct Case {
         const char* what;
@@ -881,6 +1262,42 @@ TEST_F(SettingsSaveTest, LinkOrFolderThatTheSystemKeepsFromTheUserIsReportedAndL
         fs::remove_all("locked");
         fs::remove(c.target);
     }
+}
+
+// The user (nobody) runs the program in a shared folder with the sticky bit,
+// where the settings file is another user's that the user may write. With the
+// system's rule on such files on, the program reads the file at start, but at
+// exit the system does not let the user open it for saving: the file stays
+// as it was, and the save says why.
+TEST_F(SettingsSaveTest, AnotherUsersFileInASharedFolderIsReadButNotSaved)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: to make another user's file, and to switch the system's rule on";
+    const SharedFolderRule rule("protected_regular");
+    if (!rule.On())
+        GTEST_SKIP() << "the system's rule on files in shared folders cannot be switched on here";
+    chmod(".", 01777);
+    WriteFileBytes(kIni, old);
+    ASSERT_EQ(chown(kIni, kDaemon, kDaemon), 0);
+    ASSERT_EQ(chmod(kIni, 0666), 0);
+    const ino_t inode = Inode(kIni);
+
+    const ChildRun run = RunInChild([] {
+        OrdinaryUser user;
+        ScopeBuff model;
+        LoadSettings(model);
+        if (model.params[0].SetName != "old")
+            wxLogError("read at start: '%s'", model.params[0].SetName);
+        model.params[0].SetName = "new";
+    });
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(ReadFileBytes(kIni), old);
+    EXPECT_EQ(Inode(kIni), inode);
+    EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
+    ASSERT_EQ(run.errors.size(), 2u) << run.errors.front();
+    EXPECT_NE(run.errors[0].find("'Tavrolin.ini'"), std::string::npos) << run.errors[0];
+    EXPECT_NE(run.errors[0].find(strerror(EACCES)), std::string::npos) << run.errors[0];
+    EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
 }
 
 // An access-control list in the system's attribute form (little-endian): the
