@@ -1,7 +1,7 @@
 #ifndef TAVROLIN_DIALOGS_BITNOTEDLG_H
 #define TAVROLIN_DIALOGS_BITNOTEDLG_H
 
-#include "core/ScopeDrawParam.h"
+#include "core/capture/ScopeDrawParam.h"
 
 #include <wx/dialog.h>
 

@@ -1,8 +1,8 @@
 #ifndef TAVROLIN_DIALOGS_CAPTURESETTING_H
 #define TAVROLIN_DIALOGS_CAPTURESETTING_H
 
-#include "core/CommandDialog.h"
-#include "core/ScopeDrawParam.h"
+#include "core/capture/ScopeDrawParam.h"
+#include "core/device/CommandDialog.h"
 
 #include <wx/dialog.h>
 

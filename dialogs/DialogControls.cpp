@@ -1,6 +1,6 @@
 #include "dialogs/DialogControls.h"
 
-#include "core/SettingText.h"
+#include "core/settings/SettingText.h"
 #include "view/TooltipColours.h"
 
 #include <wx/button.h>

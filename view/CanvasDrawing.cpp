@@ -1,7 +1,7 @@
 #include "view/CanvasDrawing.h"
 
-#include "core/ScopeBuff.h"
-#include "core/TavrolinApp.h"
+#include "core/app/TavrolinApp.h"
+#include "core/capture/ScopeBuff.h"
 #include "view/LayerSurface.h"
 #include "view/TooltipColours.h"
 

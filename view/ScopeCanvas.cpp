@@ -1,8 +1,8 @@
 #include "view/ScopeCanvas.h"
 
-#include "core/ScopeBuff.h"
-#include "core/SettingText.h"
-#include "core/TavrolinApp.h"
+#include "core/app/TavrolinApp.h"
+#include "core/capture/ScopeBuff.h"
+#include "core/settings/SettingText.h"
 #include "dialogs/BitNoteDlg.h"
 #include "dialogs/CaptureSetting.h"
 #include "dialogs/DialogControls.h"

@@ -1,8 +1,8 @@
 #include "view/TavrolinFrame.h"
 
-#include "core/CommMsg.h"
-#include "core/ScopeBuff.h"
-#include "core/TavrolinApp.h"
+#include "core/app/TavrolinApp.h"
+#include "core/capture/ScopeBuff.h"
+#include "core/device/CommMsg.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/HexDump.h"
 #include "view/ScopeCanvas.h"

@@ -4,12 +4,12 @@
 // paced at the line's baud rate. "floor_ms" is the line-rate floor of the bytes
 // on the wire (10 bits a byte); "ratio" is the time taken over that floor.
 // The goal is a ratio within 1.3 at 230400 and at 19200 baud.
-#include "gui/ControlAccess.h"
 #include "bench/ToolkitBenchmarks.h"
+#include "gui/ControlAccess.h"
 #include "gui/GuiTestApp.h"
 
-#include "core/CommMsg.h"
-#include "core/ScopeBuff.h"
+#include "core/capture/ScopeBuff.h"
+#include "core/device/CommMsg.h"
 #include "dialogs/CaptureSetting.h"
 #include "sim/SimDevice.h"
 #include "view/ScopeCanvas.h"

@@ -1,8 +1,8 @@
 // Time from creating the hex dump with a capture's worth of samples until its
 // table has been painted for the first time, as the user waits for it after F9.
-#include "core/TavrolinApp.h"
-#include "dialogs/HexDump.h"
 #include "bench/ToolkitBenchmarks.h"
+#include "core/app/TavrolinApp.h"
+#include "dialogs/HexDump.h"
 #include "gui/GuiTestApp.h"
 
 #include <benchmark/benchmark.h>

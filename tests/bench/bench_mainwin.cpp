@@ -13,7 +13,7 @@
 #include "bench/ToolkitBenchmarks.h"
 #include "gui/GuiTestApp.h"
 
-#include "core/ScopeBuff.h"
+#include "core/capture/ScopeBuff.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"
 

@@ -5,7 +5,7 @@
 // waveforms and summary bars one toolkit call per sample, for comparison.
 #include "gui/GuiTestApp.h"
 
-#include "core/ScopeBuff.h"
+#include "core/capture/ScopeBuff.h"
 #include "support/PlainDrawing.h"
 #include "support/TestCaptures.h"
 #include "view/CanvasDrawing.h"

@@ -6,7 +6,7 @@
 // two bits choose the event, the low six bits n its size:
 //   0: n + 1 bytes arrive from the line   1: n % 16 polls find no byte
 //   2: the command takes every frame      3: the port closes
-#include "core/RcvBuff.h"
+#include "core/serial/RcvBuff.h"
 #include "support/FramingHarness.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 // Arbitrary bytes as "Tavrolin.ini": loading must keep every value the view
 // divides by or looks up in range, and what a save writes must read back to
 // the same settings.
-#include "core/ScopeBuff.h"
-#include "core/SettingsConfig.h"
-#include "core/SettingsFile.h"
+#include "core/capture/ScopeBuff.h"
+#include "core/settings/SettingsConfig.h"
+#include "core/settings/SettingsFile.h"
 #include "support/ScopedWorkDir.h"
 
 #include <wx/confbase.h>

@@ -3,7 +3,7 @@
 #include "gui/LayerPixels.h"
 #include "gui/ScreenPixels.h"
 
-#include "core/ScopeBuff.h"
+#include "core/capture/ScopeBuff.h"
 #include "dialogs/CaptureSetting.h"
 #include "view/ScopeCanvas.h"
 

@@ -1,7 +1,7 @@
 #include "gui/ControlAccess.h"
 #include "gui/GuiTestApp.h"
 
-#include "core/ScopeBuff.h"
+#include "core/capture/ScopeBuff.h"
 #include "dialogs/BitNoteDlg.h"
 #include "dialogs/CaptureSetting.h"
 #include "dialogs/HexDump.h"

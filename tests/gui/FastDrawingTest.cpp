@@ -1,7 +1,7 @@
 #include "gui/LayerPixels.h"
 #include "gui/RendererFixture.h"
 
-#include "core/CaptureTables.h"
+#include "core/capture/CaptureTables.h"
 #include "support/PlainDrawing.h"
 #include "support/TestCaptures.h"
 

@@ -1,7 +1,7 @@
 #ifndef TAVROLIN_TESTS_GUITESTAPP_H
 #define TAVROLIN_TESTS_GUITESTAPP_H
 
-#include "core/TavrolinApp.h"
+#include "core/app/TavrolinApp.h"
 #include "support/ScopedWorkDir.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "gui/LayerPixels.h"
 #include "gui/MainWindowFixture.h"
 
-#include "core/CaptureTables.h"
-#include "core/ScopeBuff.h"
+#include "core/capture/CaptureTables.h"
+#include "core/capture/ScopeBuff.h"
 #include "support/PlainDrawing.h"
 #include "support/ScopedWorkDir.h"
 #include "view/ScopeCanvas.h"

@@ -3,8 +3,8 @@
 
 #include "support/LogCapture.h"
 
-#include "core/ScopeBuff.h"
-#include "core/SettingsFile.h"
+#include "core/capture/ScopeBuff.h"
+#include "core/settings/SettingsFile.h"
 #include "dialogs/AboutDlg.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"

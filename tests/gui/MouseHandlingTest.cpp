@@ -1,6 +1,6 @@
 #include "gui/MainWindowFixture.h"
 
-#include "core/ScopeBuff.h"
+#include "core/capture/ScopeBuff.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"
 

@@ -3,7 +3,7 @@
 
 #include "gui/GuiTestApp.h"
 
-#include "core/ScopeBuff.h"
+#include "core/capture/ScopeBuff.h"
 #include "view/CanvasDrawing.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "gui/GuiTestApp.h"
 
-#include "core/ScopeBuff.h"
+#include "core/capture/ScopeBuff.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "gui/ControlAccess.h"
 #include "gui/MainWindowFixture.h"
 
-#include "core/Cp932Conv.h"
-#include "core/ScopeBuff.h"
-#include "core/SettingsFile.h"
+#include "core/capture/ScopeBuff.h"
+#include "core/settings/Cp932Conv.h"
+#include "core/settings/SettingsFile.h"
 #include "dialogs/BitNoteDlg.h"
 #include "dialogs/CaptureSetting.h"
 #include "view/ScopeCanvas.h"

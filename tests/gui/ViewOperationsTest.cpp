@@ -3,8 +3,8 @@
 #include "gui/ModalWatch.h"
 #include "gui/ReadoutTexts.h"
 
-#include "core/ScopeBuff.h"
-#include "core/SettingsFile.h"
+#include "core/capture/ScopeBuff.h"
+#include "core/settings/SettingsFile.h"
 #include "dialogs/BitNoteDlg.h"
 #include "dialogs/CaptureSetting.h"
 #include "view/ScopeCanvas.h"

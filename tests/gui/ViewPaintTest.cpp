@@ -2,7 +2,7 @@
 #include "gui/LayerPixels.h"
 #include "gui/MainWindowFixture.h"
 
-#include "core/ScopeBuff.h"
+#include "core/capture/ScopeBuff.h"
 #include "support/TestCaptures.h"
 #include "view/ScopeCanvas.h"
 #include "view/TavrolinFrame.h"

@@ -1,8 +1,8 @@
 #include "sim/SimDevice.h"
 
-#include "core/CaptureTables.h"
+#include "core/capture/CaptureTables.h"
 
-#include <asm/termbits.h> // the line's baud rate, whatever it is (see core/SerialDevice.cpp)
+#include <asm/termbits.h> // the line's baud rate, whatever it is (see core/serial/SerialDevice.cpp)
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

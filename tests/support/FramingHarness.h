@@ -1,8 +1,8 @@
 #ifndef TAVROLIN_TESTS_FRAMINGHARNESS_H
 #define TAVROLIN_TESTS_FRAMINGHARNESS_H
 
-#include "core/FrameAssembler.h"
-#include "core/RcvBuffList.h"
+#include "core/serial/FrameAssembler.h"
+#include "core/serial/RcvBuffList.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "support/PlainDrawing.h"
 
-#include "core/ScopeDrawParam.h"
+#include "core/capture/ScopeDrawParam.h"
 
 #include <wx/dc.h>
 #include <wx/graphics.h>

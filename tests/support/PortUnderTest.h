@@ -1,8 +1,8 @@
 #ifndef TAVROLIN_TESTS_PORTUNDERTEST_H
 #define TAVROLIN_TESTS_PORTUNDERTEST_H
 
-#include "core/CommMsg.h"
-#include "core/CommMsgDoCommand.h"
+#include "core/device/CommMsg.h"
+#include "core/device/CommMsgDoCommand.h"
 
 #include <atomic>
 #include <string>

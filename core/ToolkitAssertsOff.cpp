@@ -1,8 +1,0 @@
-#include "core/ToolkitAssertsOff.h"
-
-ToolkitAssertsOff::ToolkitAssertsOff() : previous_(wxSetAssertHandler(nullptr)) {}
-
-ToolkitAssertsOff::~ToolkitAssertsOff()
-{
-    wxSetAssertHandler(previous_);
-}

@@ -1,0 +1,9 @@
+#include "core/app/TavrolinApp.h"
+
+// The application object and its factory live in the UI library; handing the
+// factory to the toolkit here is what keeps them in the program.
+int main(int argc, char** argv)
+{
+    wxApp::SetInitializerFunction(wxCreateApp);
+    return wxEntry(argc, argv);
+}

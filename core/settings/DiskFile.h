@@ -1,0 +1,54 @@
+#ifndef TAVROLIN_CORE_SETTINGS_DISKFILE_H
+#define TAVROLIN_CORE_SETTINGS_DISKFILE_H
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <string>
+
+// Whole-file reads and writes that never leave a file half written: a new
+// content goes to a new file of our own beside the old one, is flushed to the
+// disk and then renamed over it, so a failure at any step keeps the old file.
+// The new file carries what the old one had (owner, group, permissions,
+// extended attributes); where it cannot, or where the old file has other
+// names, or in a folder that takes no new file, the old file is rewritten in
+// place instead: by one program at a time, with room
+// for the new content taken before a byte of it changes, and the old content
+// kept whole in a copy beside it until the new one is on the disk. Readers
+// wait for such a rewrite to end. A file that the user may not write stays
+// as it is.
+// The name is looked up once, by the system and under its rules (a link that
+// the system would not follow for the user is not followed); the kind of a
+// file is decided on the file opened, never on an earlier look at its name,
+// which may name something else by then; neither operation waits for a pipe
+// or a terminal, nor for good for another program that keeps the file locked.
+// Failures are reported through the toolkit's error log.
+class DiskFile {
+public:
+    enum class ReadResult { Missing, Read, Unreadable };
+
+    // Missing when there is nothing at the path, or no regular file (a device
+    // or a pipe is never read); Unreadable when it cannot be looked at or
+    // read (reported with the system's reason), or is larger than maxBytes.
+    // A file that another program keeps locked for long is read all the
+    // same, with a warning.
+    static ReadResult Read(const wxString& path, std::size_t maxBytes, std::string& bytes);
+
+    // Replaces the file's content; a file missing is created first. A symbolic
+    // link is followed: the file it leads to gets the content, and the link
+    // stays a link. With keepCopy, the old file is kept beside it, its name
+    // followed by ".bak" (or, where that name is taken, ".bak2", ".bak3" and so
+    // on); a file that is rewritten in place has such a copy while it is
+    // rewritten, which stays where the rewrite fails on the way (the failure
+    // names it), and where the program is killed in the middle. Where a copy
+    // is to be kept, a file that can only be rewritten in place but cannot be
+    // read is not written.
+    // Only a regular file is ever replaced: a character device takes the
+    // content where it stands, and anything else (a pipe, a socket, a folder)
+    // is left alone, which counts as a failure. A device that does not take
+    // the whole content at once (a terminal whose other end reads nothing)
+    // is not waited for: the failure says how many bytes it took.
+    static bool Replace(const wxString& path, const std::string& bytes, bool keepCopy);
+};
+
+#endif

@@ -1,0 +1,45 @@
+#include "core/settings/FileLock.h"
+
+#include <wx/thread.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include <sys/file.h>
+
+namespace {
+
+// A lock that another program holds for a moment (the rewrite of a small
+// file) is got within a few milliseconds; the pauses between the tries grow
+// up to this.
+constexpr int kLongestPauseMs = 20;
+
+} // namespace
+
+FileLock::FileLock(int file, bool exclusive, int waitMs)
+{
+    const int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (int pause = 1;; pause = std::min(2 * pause, kLongestPauseMs)) {
+        if (flock(file, operation) == 0) {
+            file_ = file;
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            keptLocked_ = true;
+            return;
+        }
+        wxThread::Sleep(pause);
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (file_ >= 0)
+        flock(file_, LOCK_UN);
+}

@@ -1,0 +1,8 @@
+#include "core/settings/ToolkitAssertsOff.h"
+
+ToolkitAssertsOff::ToolkitAssertsOff() : previous_(wxSetAssertHandler(nullptr)) {}
+
+ToolkitAssertsOff::~ToolkitAssertsOff()
+{
+    wxSetAssertHandler(previous_);
+}
