@@ -6,10 +6,42 @@
 
 namespace {
 
+constexpr char kBlanks[] = " \t\v\f";
+constexpr char kUnchangeableMark = '!';
+
 bool IsCommentLine(const std::string& line)
 {
-    const size_t first = line.find_first_not_of(" \t\v\f");
+    const size_t first = line.find_first_not_of(kBlanks);
     return first != std::string::npos && (line[first] == ';' || line[first] == '#');
+}
+
+// The toolkit takes a key that begins with '!' (also when written "\!") as
+// one nobody may change, filed under the name without the mark beside any
+// entry of that name: a read then finds one of the two by chance, and a
+// write may land on the one that the next read does not find. This program
+// never writes such keys. A second mark files the line under a name that no
+// setting has, so it is kept where it stands and read as no setting.
+std::string WithUnchangeableMarkHidden(std::string line)
+{
+    const size_t first = line.find_first_not_of(kBlanks);
+    if (first == std::string::npos)
+        return line;
+    const bool marked = line[first] == kUnchangeableMark
+        || (line[first] == '\\' && first + 1 < line.size() && line[first + 1] == kUnchangeableMark);
+    if (marked)
+        line.insert(first, 1, kUnchangeableMark);
+    return line;
+}
+
+// Every line of the configuration object's that begins with the mark got a
+// second one from WithUnchangeableMarkHidden: the object itself writes no
+// such key.
+std::string WithUnchangeableMarkShown(std::string line)
+{
+    const size_t first = line.find_first_not_of(kBlanks);
+    if (first != std::string::npos && line[first] == kUnchangeableMark)
+        line.erase(first, 1);
+    return line;
 }
 
 bool StartsTwoByteCharacter(const std::string& line, size_t at)
@@ -67,14 +99,18 @@ std::string EachLine(const std::string& bytes, const char* eol, Transform transf
 
 std::string NarrowIniBytes::FromFile(const std::string& fileBytes)
 {
-    std::string text = EachLine(fileBytes, "\n", [](const std::string& line) { return WithSecondBackslashes(line, false); });
+    std::string text = EachLine(fileBytes, "\n", [](const std::string& line) {
+        return WithUnchangeableMarkHidden(WithSecondBackslashes(line, false));
+    });
     std::replace(text.begin(), text.end(), '\0', '?');
     return text;
 }
 
 std::string NarrowIniBytes::ToFile(const std::string& configBytes)
 {
-    return EachLine(configBytes, "\r\n", [](const std::string& line) { return WithSecondBackslashes(line, true); });
+    return EachLine(configBytes, "\r\n", [](const std::string& line) {
+        return WithSecondBackslashes(WithUnchangeableMarkShown(line), true);
+    });
 }
 
 std::string NarrowIniBytes::WithCrLf(const std::string& fileBytes)

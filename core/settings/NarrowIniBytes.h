@@ -13,10 +13,11 @@
 class NarrowIniBytes {
 public:
     // File bytes for the configuration object: the doubled second bytes made
-    // single, NUL bytes (which it cannot hold) as '?', every line ended by LF.
+    // single, a key marked as unchangeable ('!') hidden from the settings,
+    // NUL bytes (which it cannot hold) as '?', every line ended by LF.
     static std::string FromFile(const std::string& fileBytes);
     // The configuration object's output for the file: second bytes 0x5C
-    // doubled again, every line ended by CR LF.
+    // doubled again, marked keys as they were, every line ended by CR LF.
     static std::string ToFile(const std::string& configBytes);
     // The file's lines ended by CR LF, as saving gives them back when nothing
     // in them is lost. Empty lines carry nothing and are left out, as the

@@ -297,6 +297,8 @@ TEST_F(SettingsFileTest, ForeignLinesSurviveAndOurKeysAreReplacedInPlace)
         "[Setting0]",
         "# a comment inside our group",
         "Extra=keep me",
+        "!SetName=a key marked as one nobody may change", // the toolkit's mark, no setting of ours
+        " \\!Description=marked too",
         "[" + kShi + Narrow(kHyo) + "]",                // group 示表
         kiiKey + "=" + Narrow(kYo),
         software + "=" + Narrow(kJuu) + "\\\\",
@@ -332,6 +334,9 @@ TEST_F(SettingsFileTest, ForeignLinesSurviveAndOurKeysAreReplacedInPlace)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "SETNAME=new"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetName=new"), 0);
     EXPECT_FALSE(std::filesystem::exists(kBak));
+    const auto reloaded = LoadFrom(Ini());
+    EXPECT_EQ(reloaded->params[0].SetName, "new");
+    EXPECT_TRUE(reloaded->params[0].Description.empty());
 }
 
 TEST_F(SettingsFileTest, BadFilesKeepWhatCanBeRead)
