@@ -12,7 +12,10 @@ fuzz_seconds=${TAVROLIN_FUZZ_SECONDS:-60}
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizer/tsan.supp"
+# The toolkit's libraries are not instrumented: what the sanitizer's wrappers see them do is
+# ignored, their locks still count. A suppression by library would hide our own races too, since
+# every event handler and every thread of ours runs below a frame of theirs.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/tests/sanitizer/tsan.supp"
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 
 exec 3< <(true) # the displays report their numbers through this descriptor
