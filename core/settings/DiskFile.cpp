@@ -29,20 +29,19 @@ namespace {
 // answering).
 constexpr int kLockWaitMs = 2000;
 
-// The kind of file that the descriptor leads to (S_IFREG and so on); 0, no
-// kind at all, when fstat fails.
-mode_t KindOf(int descriptor)
+// The status of the file that the descriptor leads to; all zero (no kind at
+// all) when fstat fails.
+struct stat StatusOf(int descriptor)
 {
     struct stat status {};
     fstat(descriptor, &status);
-    return status.st_mode & S_IFMT;
+    return status;
 }
 
-nlink_t NamesOf(int file)
+// The kind of file that the descriptor leads to (S_IFREG and so on).
+mode_t KindOf(int descriptor)
 {
-    struct stat status {};
-    fstat(file, &status);
-    return status.st_nlink;
+    return StatusOf(descriptor).st_mode & S_IFMT;
 }
 
 // Writes until every byte is taken or the descriptor takes no more: the
@@ -217,16 +216,31 @@ bool CopyAsItIs(const FileInFolder& place, int old, std::string& copy)
     return true;
 }
 
+// Whether a file size limit (ulimit -f) lets a file grow to `size` bytes. It
+// is looked at before anything is written: a write past it would stop half
+// way, with a file cut short or a copy that does not hold the old file whole.
+bool SizeLimitLetsGrowTo(std::size_t size)
+{
+    rlimit limit {};
+    return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || size <= limit.rlim_cur;
+}
+
+bool ReportNoRoom(int error, const wxString& what, const FileInFolder& place)
+{
+    wxLogSysError(error, "There is no room for %s '%s': nothing was written to it", what, place.Shown(place.Name()));
+    return false;
+}
+
 // Makes sure that `bytes` fit into the file before a byte of it changes: a
-// file size limit is looked at, and the room on the disk (and in the user's
+// file size limit is looked at once more (another program may have lowered
+// it since the save began), and the room on the disk (and in the user's
 // quota) is taken beforehand, beyond the file's end where they are longer
 // than it. Where the file system cannot take room beforehand, the part beyond
 // the end is written there first, and cut off again where it does not fit.
 // 0, or the system's error.
 int ReserveRoom(int file, std::string_view bytes)
 {
-    rlimit limit {};
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && bytes.size() > limit.rlim_cur)
+    if (!SizeLimitLetsGrowTo(bytes.size()))
         return EFBIG;
     if (bytes.empty() || fallocate(file, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) == 0)
         return 0;
@@ -281,15 +295,16 @@ bool RewriteInPlace(const FileInFolder& place, int old, const std::string& bytes
         wxLogError("'%s' is kept locked by another program: nothing was written to it.", name);
         return false;
     }
+    if (!SizeLimitLetsGrowTo(static_cast<std::size_t>(StatusOf(old).st_size)))
+        return ReportNoRoom(EFBIG, "a copy of", place);
     std::string copy;
     if (!CopyForTheRewrite(place, old, keepCopy, copy))
         return false;
     const int noRoom = ReserveRoom(old, bytes);
     if (noRoom != 0) {
-        wxLogSysError(noRoom, "There is no room for the new content of '%s': nothing was written to it", name);
         if (!copy.empty())
             place.Remove(copy);
-        return false;
+        return ReportNoRoom(noRoom, "the new content of", place);
     }
     if (!Rewrite(old, name, bytes)) {
         ReportCutShort(place, copy);
@@ -337,7 +352,9 @@ bool ReplaceRegularFile(const wxString& path, int old, const std::string& bytes,
     const int notFound = place.Find(old, Bytes(path));
     if (notFound != 0)
         return ReportNotFound(path, notFound);
-    if (NamesOf(old) > 1)
+    if (!SizeLimitLetsGrowTo(bytes.size()))
+        return ReportNoRoom(EFBIG, "the new content of", place);
+    if (StatusOf(old).st_nlink > 1)
         return RewriteInPlace(place, old, bytes, keepCopy);
     std::string temporary;
     wxFile out(place.CreateNumbered(place.Name() + "." + std::to_string(getpid()) + ".tmp", 0600, temporary));

@@ -1,3 +1,4 @@
+#include "core/app/ProcessStart.h"
 #include "core/capture/ScopeBuff.h"
 #include "core/settings/SettingsFile.h"
 #include "support/LogCapture.h"
@@ -76,6 +77,16 @@ std::vector<std::string> SplitCrLf(const std::string& text)
 wxString Number(int value)
 {
     return wxString::Format("%d", value);
+}
+
+// Reports one a line, for a failure's message: nothing where there are none.
+template <typename Text>
+std::string Joined(const std::vector<Text>& reports)
+{
+    std::string lines;
+    for (const Text& report : reports)
+        lines += wxString(report).ToStdString() + "\n";
+    return lines;
 }
 
 class SettingsFileTest : public testing::Test {
@@ -378,24 +389,23 @@ TEST_F(SettingsFileTest, BadFilesKeepWhatCanBeRead)
     }
 }
 
+// A file size limit (ulimit -f) while this lives. What the process does on a
+// write past it is the program's own business: the test leaves it as it is.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN))
+    explicit FileSizeLimit(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &old_);
         rlimit limit = old_;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit old_{};
-    void (*oldHandler_)(int);
 };
 
 // Users and groups that every Debian system has.
@@ -550,7 +560,7 @@ TEST_F(SettingsSaveTest, FileTheUserMayNotWriteStaysByteIdenticalAndTheFailureIs
     stat(kIni, &status);
     EXPECT_EQ(status.st_mode & 0777, 0444u);
     EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
-    ASSERT_EQ(log.Errors().size(), 2u);
+    ASSERT_EQ(log.Errors().size(), 2u) << Joined(log.Errors());
     EXPECT_TRUE(log.Errors()[0].Contains(kIni)) << log.Errors()[0];
     EXPECT_TRUE(log.Errors()[0].Contains(strerror(EACCES))) << log.Errors()[0];
     EXPECT_TRUE(SaysTheSettingsWereLost(log.Errors()[1].ToStdString())) << log.Errors()[1];
@@ -584,7 +594,7 @@ TEST_F(SettingsSaveTest, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
         }
         EXPECT_EQ(Inode(kIni), inode);
         EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
-        EXPECT_EQ(log.Errors().size() - errorsBefore, c.savedInPlace ? 0u : 2u);
+        ASSERT_EQ(log.Errors().size() - errorsBefore, c.savedInPlace ? 0u : 2u) << Joined(log.Errors());
         if (!c.savedInPlace) {
             EXPECT_TRUE(SaysTheSettingsWereLost(log.Errors().back().ToStdString())) << log.Errors().back();
         }
@@ -771,35 +781,61 @@ bool AtEachSystemCall(const std::set<long>& steps, const std::function<void()>& 
     return true;
 }
 
-// The room that the new settings need is not there (a file size limit here,
-// as a full disk or a quota would be), though the old ones fit: the save
-// finds that out before a byte of the file changes, also where the file has a
-// second name and is rewritten in place, and says that it did not save.
+// The room that the new settings need is not there: a file size limit
+// (ulimit -f), which the program does not die of, below the new settings or
+// even below the old file, of which a file rewritten in place gets a copy
+// first. The save finds that out before anything is written, also where the
+// file has a second name and is rewritten in place: no temporary file and no
+// copy cut short is left, the file keeps its old settings byte for byte, and
+// the save says why and that it did not save.
 TEST_F(SettingsSaveTest, SaveThatDoesNotFitLeavesTheOldFileByteForByte)
 {
-    const std::string oldWithOthers = old + Lines({"[Elsewhere]", "kept=" + std::string(300, 'k')});
-    for (const bool secondName : {false, true}) {
-        SCOPED_TRACE(secondName ? "a file with a second name, rewritten in place" : "one name, replaced");
-        WriteFileBytes(kIni, oldWithOthers);
+    const std::string others = Lines({"[Elsewhere]", "kept=" + std::string(6700, 'k')});
+    const std::string oldWithOthers = old + others;
+    const std::string oldToKeepWithOthers = oldToKeep + others;
+    struct Case {
+        const char* what;
+        const std::string* content;
+        bool secondName;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"one name, replaced; the new settings do not fit", &oldWithOthers, false, oldWithOthers.size() + 100},
+        {"one name, replaced; the old file does not fit either", &oldWithOthers, false, 4096},
+        {"a second name, rewritten in place; the new settings do not fit", &oldWithOthers, true,
+         oldWithOthers.size() + 100},
+        {"a second name, rewritten in place; its copy does not fit", &oldWithOthers, true, 4096},
+        {"a second name, rewritten in place; the copy to keep does not fit", &oldToKeepWithOthers, true, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(kIni, *c.content);
         chmod(kIni, 0640);
         std::set<std::string> files = {kIni};
-        if (secondName) {
+        if (c.secondName) {
             ASSERT_EQ(link(kIni, "second.ini"), 0);
             files.insert("second.ini");
         }
         const ChildRun run = RunInChild([&] {
-            FileSizeLimit limit(oldWithOthers.size() + 100);
+            SetUpProcess();
+            FileSizeLimit limit(c.limit);
             RunWithNewName();
         });
-        ASSERT_TRUE(run.ended);
-        EXPECT_EQ(ReadFileBytes(kIni), oldWithOthers);
+        ASSERT_TRUE(run.ended) << "the program did not end by itself";
+        EXPECT_EQ(ReadFileBytes(kIni), *c.content);
         EXPECT_EQ(FilesIn("."), files);
-        ASSERT_EQ(run.errors.size(), 2u);
+        ASSERT_EQ(run.errors.size(), 2u) << Joined(run.errors);
         EXPECT_NE(run.errors[0].find(strerror(EFBIG)), std::string::npos) << run.errors[0];
+        // Found before anything was written: not on a write to a file made on the way.
+        EXPECT_NE(run.errors[0].find("'Tavrolin.ini'"), std::string::npos) << run.errors[0];
         EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
 
         RunWithNewName(); // without the limit
         EXPECT_TRUE(SavedNew(kIni));
+        if (c.content == &oldToKeepWithOthers) {
+            files.insert("Tavrolin.ini.bak");
+            EXPECT_EQ(ReadFileBytes("Tavrolin.ini.bak"), *c.content);
+        }
         EXPECT_EQ(FilesIn("."), files);
         struct stat status {};
         stat(kIni, &status);
@@ -880,7 +916,7 @@ TEST_F(SettingsSaveTest, RewriteInPlaceThatFailsOnTheWayNamesTheCopyOfTheOldSett
         link(kIni, "second.ini");
     };
     const auto run = [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        SetUpProcess();
         SendErrors(RunWithNewName, report[1]);
         return 0;
     };
@@ -1101,7 +1137,7 @@ TEST_F(SettingsSaveTest, FileKeptLockedByAnotherProgramHoldsUpNeitherStartNorExi
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(ReadFileBytes(kIni), old);
     EXPECT_EQ(FilesIn("."), (std::set<std::string>{kIni, "second.ini"}));
-    ASSERT_EQ(run.errors.size(), 2u) << run.errors.front();
+    ASSERT_EQ(run.errors.size(), 2u) << Joined(run.errors);
     EXPECT_NE(run.errors[0].find("'Tavrolin.ini' is kept locked"), std::string::npos) << run.errors[0];
     EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
 }
@@ -1299,7 +1335,7 @@ TEST_F(SettingsSaveTest, AnotherUsersFileInASharedFolderIsReadButNotSaved)
     EXPECT_EQ(ReadFileBytes(kIni), old);
     EXPECT_EQ(Inode(kIni), inode);
     EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
-    ASSERT_EQ(run.errors.size(), 2u) << run.errors.front();
+    ASSERT_EQ(run.errors.size(), 2u) << Joined(run.errors);
     EXPECT_NE(run.errors[0].find("'Tavrolin.ini'"), std::string::npos) << run.errors[0];
     EXPECT_NE(run.errors[0].find(strerror(EACCES)), std::string::npos) << run.errors[0];
     EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
