@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +24,18 @@
 
 namespace {
 
-// How long another program may keep the file locked before it is given up:
-// a rewrite takes milliseconds, so a program that keeps it locked longer is
-// stuck (stopped in the middle of its save, or on a disk that has stopped
-// answering).
+using Clock = std::chrono::steady_clock;
+
+// How long another program may keep the file locked before it is given up,
+// for the whole of a save: a save takes milliseconds, so a program that keeps
+// it locked longer is stuck (stopped in the middle of its save, or on a disk
+// that has stopped answering).
 constexpr int kLockWaitMs = 2000;
+
+// How often a save looks again for the file that the name leads to, when the
+// one it locked was moved or replaced meanwhile: each program that saves the
+// same file through a new file at the same moment costs one look.
+constexpr int kLooks = 5;
 
 // The status of the file that the descriptor leads to; all zero (no kind at
 // all) when fstat fails.
@@ -42,6 +50,12 @@ struct stat StatusOf(int descriptor)
 mode_t KindOf(int descriptor)
 {
     return StatusOf(descriptor).st_mode & S_IFMT;
+}
+
+int MillisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::max<decltype(left)>(left, 0));
 }
 
 // Writes until every byte is taken or the descriptor takes no more: the
@@ -170,6 +184,13 @@ bool KeepAsCopy(const FileInFolder& place, std::string& copy)
     return error == 0;
 }
 
+// A descriptor of its own for reading the file that `file` leads to, as the
+// user may read it: -1 for a file that the user may write but not read.
+int OpenForReading(int file)
+{
+    return open(("/proc/self/fd/" + std::to_string(file)).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 // Copies what `from` holds from its start to `to`.
 bool CopyContent(int from, int to)
 {
@@ -191,7 +212,7 @@ bool CopyContent(int from, int to)
 // that the user may not read cannot be copied.
 bool CopyAsItIs(const FileInFolder& place, int old, std::string& copy)
 {
-    const wxFile from(open(("/proc/self/fd/" + std::to_string(old)).c_str(), O_RDONLY | O_CLOEXEC));
+    const wxFile from(OpenForReading(old));
     if (!from.IsOpened()) {
         wxLogError("'%s' could not be read, so no copy of it can be kept, and it can only be rewritten in place: "
                    "nothing was written to it.",
@@ -281,20 +302,13 @@ void ReportCutShort(const FileInFolder& place, const std::string& copy)
 }
 
 // The old file itself takes the bytes, which keeps all it has: its owner,
-// its attributes and every name it has. One program at a time rewrites it,
-// and none reads it meanwhile (they lock it). A copy of the old file stays
-// beside it until the new bytes are on the disk, so that the old content is
-// whole whatever becomes of the rewrite, even where the program is killed in
-// the middle; with keepCopy, the copy stays for good. Where the folder takes
-// no copy, the file is overwritten without one, unless it is to be kept.
+// its attributes and every name it has. A copy of the old file stays beside
+// it until the new bytes are on the disk, so that the old content is whole
+// whatever becomes of the rewrite, even where the program is killed in the
+// middle; with keepCopy, the copy stays for good. Where the folder takes no
+// copy, the file is overwritten without one, unless it is to be kept.
 bool RewriteInPlace(const FileInFolder& place, int old, const std::string& bytes, bool keepCopy)
 {
-    const wxString name = place.Shown(place.Name());
-    const FileLock lock(old, true, kLockWaitMs);
-    if (lock.KeptLocked()) {
-        wxLogError("'%s' is kept locked by another program: nothing was written to it.", name);
-        return false;
-    }
     if (!SizeLimitLetsGrowTo(static_cast<std::size_t>(StatusOf(old).st_size)))
         return ReportNoRoom(EFBIG, "a copy of", place);
     std::string copy;
@@ -306,6 +320,7 @@ bool RewriteInPlace(const FileInFolder& place, int old, const std::string& bytes
             place.Remove(copy);
         return ReportNoRoom(noRoom, "the new content of", place);
     }
+    const wxString name = place.Shown(place.Name());
     if (!Rewrite(old, name, bytes)) {
         ReportCutShort(place, copy);
         return false;
@@ -346,12 +361,10 @@ bool RenameOverOld(const FileInFolder& place, wxFile& out, const std::string& te
 // folder takes no new file (one the user may not write, or an immutable one),
 // the old file is rewritten in place instead, through the descriptor that was
 // seen to lead to a regular file.
-bool ReplaceRegularFile(const wxString& path, int old, const std::string& bytes, bool keepCopy)
+bool ReplaceRegularFile(const FileInFolder& place, int old, const DiskFile::Content& content)
 {
-    FileInFolder place;
-    const int notFound = place.Find(old, Bytes(path));
-    if (notFound != 0)
-        return ReportNotFound(path, notFound);
+    const std::string& bytes = content.bytes;
+    const bool keepCopy = content.keepCopy;
     if (!SizeLimitLetsGrowTo(bytes.size()))
         return ReportNoRoom(EFBIG, "the new content of", place);
     if (StatusOf(old).st_nlink > 1)
@@ -373,26 +386,64 @@ bool ReplaceRegularFile(const wxString& path, int old, const std::string& bytes,
     return RenameOverOld(place, out, temporary, bytes, keepCopy);
 }
 
-// The whole of a regular file, when it holds no more than maxBytes.
-DiskFile::ReadResult ReadWhole(int file, const wxString& name, std::size_t maxBytes, std::string& bytes)
+// The whole of a regular file from where it is read, when it holds no more
+// than maxBytes: 0, else the system's error, or EFBIG where it holds more.
+int ReadWhole(int file, std::size_t maxBytes, std::string& bytes)
 {
     char chunk[16384];
-    for (;;) {
+    int error = 0;
+    while (error == 0) {
         const ssize_t got = read(file, chunk, sizeof chunk);
         if (got == 0)
-            return DiskFile::ReadResult::Read;
-        if (got < 0) {
-            wxLogSysError(_("Read error on file '%s'"), name);
-            break;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-        if (bytes.size() > maxBytes) {
-            wxLogError("File '%s' is too large to be read.", name);
-            break;
-        }
+            return 0;
+        if (got < 0)
+            error = errno;
+        else if (bytes.append(chunk, static_cast<std::size_t>(got)).size() > maxBytes)
+            error = EFBIG;
     }
     bytes.clear();
-    return DiskFile::ReadResult::Unreadable;
+    return error;
+}
+
+// What the file holds for its save, read through a descriptor of its own. A
+// file that the user may write but not read, or that cannot be read whole,
+// is Unreadable; no reason is given, since the read at start has given it.
+DiskFile::ReadResult ReadForTheSave(int file, std::size_t maxBytes, std::string& bytes)
+{
+    const wxFile readable(OpenForReading(file));
+    if (!readable.IsOpened() || ReadWhole(readable.fd(), maxBytes, bytes) != 0)
+        return DiskFile::ReadResult::Unreadable;
+    return DiskFile::ReadResult::Read;
+}
+
+// Where a save stands after its look at the file that the name led to.
+enum class Outcome { Saved, NotSaved, Moved };
+
+// The file that `path` led to when it was opened (`file`) is locked before it
+// is read and until the last step of its save, so that nobody reads it half
+// written, nor saves it meanwhile, whichever way. Once it is locked, the name
+// must still lead to it: another program's save may have moved it aside as
+// its copy, or put a new file in its place, while this one waited. Writing
+// into it then would overwrite that copy, or go to a file that nobody reads.
+Outcome UpdateRegularFile(const wxString& path, int file, Clock::time_point deadline, std::size_t maxBytes,
+                          const DiskFile::MakeContent& make)
+{
+    const FileLock lock(file, true, MillisecondsUntil(deadline));
+    if (lock.KeptLocked()) {
+        wxLogError("'%s' is kept locked by another program: nothing was written to it.", path);
+        return Outcome::NotSaved;
+    }
+    FileInFolder place;
+    const int notFound = place.Find(file, Bytes(path));
+    if (notFound == ENOENT)
+        return Outcome::Moved;
+    if (notFound != 0) {
+        ReportNotFound(path, notFound);
+        return Outcome::NotSaved;
+    }
+    std::string old;
+    const DiskFile::ReadResult read = ReadForTheSave(file, maxBytes, old);
+    return ReplaceRegularFile(place, file, make(read, old)) ? Outcome::Saved : Outcome::NotSaved;
 }
 
 // ENOENT: nothing there. Whatever else keeps the file from being looked at or
@@ -427,31 +478,46 @@ DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, 
     wxFile opened(descriptor);
     if (KindOf(descriptor) != S_IFREG)
         return ReadResult::Missing;
-    // Not while another program rewrites it in place.
+    // Not while another program saves it.
     const FileLock lock(descriptor, false, kLockWaitMs);
     if (lock.KeptLocked())
         wxLogWarning("'%s' is kept locked by another program, which may be writing it: it is read without waiting "
                      "any longer.",
                      path);
-    return ReadWhole(descriptor, path, maxBytes, bytes);
+    const int error = ReadWhole(descriptor, maxBytes, bytes);
+    if (error == EFBIG)
+        wxLogError("File '%s' is too large to be read.", path);
+    else if (error != 0)
+        wxLogSysError(error, _("Read error on file '%s'"), path);
+    return error == 0 ? ReadResult::Read : ReadResult::Unreadable;
 }
 
-bool DiskFile::Replace(const wxString& path, const std::string& bytes, bool keepCopy)
+bool DiskFile::Update(const wxString& path, std::size_t maxBytes, const MakeContent& make)
 {
-    // Opened once, by the system: it follows the links under its own rules and
-    // refuses one that it would not follow for this user, as it refuses a file
-    // that the user may not write; either is left as it is (rewriting it in
-    // place would have failed). What was opened decides: looked up by name
-    // again, the file could be another one. A missing file is made empty
-    // first, where the links lead. Neither the open nor a write waits (a pipe
-    // for a reader, a terminal for its line), and no terminal becomes ours.
-    const int descriptor = open(path.fn_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return ReportNotOpened(path, errno);
-    wxFile opened(descriptor);
-    switch (KindOf(descriptor)) {
-    case S_IFREG: return ReplaceRegularFile(path, descriptor, bytes, keepCopy);
-    case S_IFCHR: return WriteToDevice(descriptor, NamedThrough(path, descriptor), bytes);
-    default: return ReportLeftAlone(NamedThrough(path, descriptor));
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kLockWaitMs);
+    for (int look = 0; look < kLooks; ++look) {
+        // Opened once a look, by the system: it follows the links under its
+        // own rules and refuses one that it would not follow for this user, as
+        // it refuses a file that the user may not write; either is left as it
+        // is (rewriting it in place would have failed). What was opened
+        // decides: looked up by name again, the file could be another one. A
+        // missing file is made empty first, where the links lead. Neither the
+        // open nor a write waits (a pipe for a reader, a terminal for its
+        // line), and no terminal becomes ours.
+        const int descriptor = open(path.fn_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (descriptor < 0)
+            return ReportNotOpened(path, errno);
+        wxFile opened(descriptor);
+        switch (KindOf(descriptor)) {
+        case S_IFREG: break;
+        // A device holds no settings: it only takes the new ones.
+        case S_IFCHR:
+            return WriteToDevice(descriptor, NamedThrough(path, descriptor), make(ReadResult::Missing, {}).bytes);
+        default: return ReportLeftAlone(NamedThrough(path, descriptor));
+        }
+        const Outcome outcome = UpdateRegularFile(path, descriptor, deadline, maxBytes, make);
+        if (outcome != Outcome::Moved)
+            return outcome == Outcome::Saved;
     }
+    return ReportNotFound(path, ENOENT);
 }

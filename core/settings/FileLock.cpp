@@ -10,10 +10,11 @@
 
 namespace {
 
-// A lock that another program holds for a moment (the rewrite of a small
-// file) is got within a few milliseconds; the pauses between the tries grow
-// up to this.
-constexpr int kLongestPauseMs = 20;
+// A lock that another program holds for a moment (the save of a small file)
+// is got within a few milliseconds; the pauses between the tries grow up to
+// this. Programs that save at one moment wait for each other in turn, so a
+// short pause lets the next one in soon after the last let go.
+constexpr int kLongestPauseMs = 5;
 
 } // namespace
 

@@ -57,21 +57,21 @@ void LoadSettings(ScopeBuff& model)
 
 void SaveSettings(const ScopeBuff& model)
 {
-    std::string bytes;
-    DiskFile::ReadResult old;
-    std::unique_ptr<SettingsConfig> config;
-    {
-        // The load has reported what the file holds that cannot be read or
-        // parsed, and the save keeps it: unparsed lines in their place, an
-        // unreadable file as the .bak copy. The user is told once.
-        wxLogNull toldAtLoad;
-        old = DiskFile::Read(kFileName, kMaxFileBytes, bytes);
-        config = std::make_unique<SettingsConfig>(bytes);
-    }
-    WriteSettings(model, *config);
-    const bool keepCopy = old == DiskFile::ReadResult::Unreadable
-        || (old == DiskFile::ReadResult::Read && !config->KeepsEveryByte());
+    const auto merge = [&model](DiskFile::ReadResult old, const std::string& bytes) {
+        std::unique_ptr<SettingsConfig> config;
+        {
+            // The load has reported what the file holds that cannot be
+            // parsed, and the save keeps it: unparsed lines in their place, an
+            // unreadable file as the .bak copy. The user is told once.
+            wxLogNull toldAtLoad;
+            config = std::make_unique<SettingsConfig>(bytes);
+        }
+        WriteSettings(model, *config);
+        const bool keepCopy = old == DiskFile::ReadResult::Unreadable
+            || (old == DiskFile::ReadResult::Read && !config->KeepsEveryByte());
+        return DiskFile::Content{config->FileBytes(), keepCopy};
+    };
     // The reasons come first; this says what they cost.
-    if (!DiskFile::Replace(kFileName, config->FileBytes(), keepCopy))
+    if (!DiskFile::Update(kFileName, kMaxFileBytes, merge))
         wxLogError("This session's settings were not saved in '%s'.", kFileName);
 }

@@ -486,6 +486,19 @@ protected:
         return report.size() >= lost.size() && report.compare(report.size() - lost.size(), lost.size(), lost) == 0;
     }
 
+    // What a save reports: nothing where it saved; where another program
+    // keeps the file locked for longer than it waits, that, and what it cost.
+    static void ExpectSavedOrLeftToTheLockHolder(const std::vector<std::string>& errors, bool saved)
+    {
+        if (saved) {
+            EXPECT_TRUE(errors.empty()) << Joined(errors);
+            return;
+        }
+        ASSERT_EQ(errors.size(), 2u) << Joined(errors);
+        EXPECT_NE(errors[0].find("'Tavrolin.ini' is kept locked"), std::string::npos) << errors[0];
+        EXPECT_TRUE(SaysTheSettingsWereLost(errors[1])) << errors[1];
+    }
+
     static ino_t Inode(const char* file)
     {
         struct stat status {};
@@ -1065,13 +1078,14 @@ TEST_F(SettingsSaveTest, ProgramsRewritingAFileInPlaceAtOnceLeaveOneProgramsWhol
     }
 }
 
-// Another program moves the file that the link leads to and puts a file of
-// its own in its place (as another copy of the program does that keeps the
-// old file as its ".bak" copy), at the end of each system call of a run that
-// looks at files or changes them in turn: the save never puts the settings
-// under the name that the file moved to. Either they reach the name where the
-// link leads, and the moved file stays as it was, or the save says that the
-// file was moved or replaced.
+// Another copy of the program saves the file that the link leads to through
+// a new file: it locks the file, moves it aside as its ".bak" copy and puts a
+// file of its own in its place, at the end of each system call of a run that
+// looks at files or changes them in turn (where the run holds the file locked,
+// it would wait, and moves nothing). The run never puts the settings into the
+// file moved aside, also where the file has a second name and is rewritten in
+// place: either they reach the name where the link leads, and the moved file
+// stays as it was, or the save says that the file was moved or replaced.
 TEST_F(SettingsSaveTest, FileMovedAtAnyStepOfTheSaveNeverGetsTheSettingsUnderItsNewName)
 {
     namespace fs = std::filesystem;
@@ -1079,67 +1093,303 @@ TEST_F(SettingsSaveTest, FileMovedAtAnyStepOfTheSaveNeverGetsTheSettingsUnderIts
     const std::string moved = "conf/settings.ini.bak";
     fs::create_directory("conf");
     fs::create_symlink(target, kIni);
-    bool movedTheOld = false;
-    const auto prepare = [&] {
-        for (const std::string& file : FilesIn("conf"))
-            fs::remove("conf/" + file);
-        WriteFileBytes(target, old);
-        movedTheOld = false;
-    };
-    const auto run = [] {
-        LogCapture errors;
-        RunWithNewName();
-        return errors.Errors().empty() ? 0 : 1;
-    };
-    const auto move = [&](TracedChild&) {
-        movedTheOld = !SavedNew(target);
-        fs::rename(target, moved);
-        WriteFileBytes(target, "; another program's\r\n");
-    };
-    const auto check = [&](int status) {
-        ASSERT_TRUE(status == 0 || status == 1) << status;
-        if (movedTheOld) {
-            EXPECT_EQ(ReadFileBytes(moved), old);
-            EXPECT_TRUE(status == 1 || SavedNew(target)) << "saved, but not where the link leads";
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "a second name, rewritten in place" : "one name, replaced");
+        bool movedTheOld = false;
+        const auto prepare = [&] {
+            for (const std::string& file : FilesIn("conf"))
+                fs::remove("conf/" + file);
+            WriteFileBytes(target, old);
+            if (secondName)
+                fs::create_hard_link(target, "conf/second.ini");
+            movedTheOld = false;
+        };
+        const auto run = [] {
+            LogCapture errors;
+            RunWithNewName();
+            return errors.Errors().empty() ? 0 : 1;
+        };
+        const auto move = [&](TracedChild&) {
+            const int file = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            if (flock(file, LOCK_EX | LOCK_NB) == 0) {
+                movedTheOld = !SavedNew(target);
+                fs::rename(target, moved);
+                WriteFileBytes(target, "; another program's\r\n");
+            }
+            close(file);
+        };
+        const auto check = [&](int status) {
+            ASSERT_TRUE(status == 0 || status == 1) << status;
+            if (movedTheOld) {
+                EXPECT_EQ(ReadFileBytes(moved), old);
+                EXPECT_TRUE(status == 1 || SavedNew(target)) << "saved, but not where the link leads";
+            }
+        };
+        if (!AtEachSystemCall(FileCalls(), prepare, run, move, check))
+            GTEST_SKIP() << "the system lets no process trace its child";
+    }
+}
+
+// A program's run in a child process that the test holds at chosen system
+// calls, as if it were stopped there, or its disk had stopped answering; and
+// the errors that the run reported.
+class SteppedProgram {
+public:
+    explicit SteppedProgram(const std::function<void()>& run)
+    {
+        if (pipe(report_) != 0)
+            return;
+        child_.emplace(
+            [&] {
+                SendErrors(run, report_[1]);
+                return 0;
+            },
+            30);
+        close(report_[1]);
+    }
+    ~SteppedProgram()
+    {
+        child_.reset();
+        close(report_[0]);
+    }
+    SteppedProgram(const SteppedProgram&) = delete;
+    SteppedProgram& operator=(const SteppedProgram&) = delete;
+
+    bool Traced() const { return child_ && child_->Traced(); }
+    // Lets it go on until it has made one of each of `calls` in turn, and
+    // holds it there: false when it ended before.
+    bool HoldAfter(const std::vector<long>& calls)
+    {
+        for (long call : calls) {
+            if (!Traced() || !child_->RunCalls(1, {call}))
+                return false;
         }
+        return true;
+    }
+    // Lets it run to its end.
+    ChildRun Finish()
+    {
+        if (!Traced())
+            return {};
+        const bool ended = child_->Finish() == 0;
+        Child sent;
+        sent.report = report_[0];
+        TakeReport(sent); // all of it: the child has ended
+        return {ended, ReportLines(sent.text)};
+    }
+
+private:
+    int report_[2] = {-1, -1};
+    std::optional<TracedChild> child_;
+};
+
+// The room for its new settings taken and the settings written over the old
+// ones, the file not yet cut after them: a program that rewrites a file in
+// place, held here, is in the middle of its rewrite.
+const std::vector<long> kInTheMiddleOfItsRewrite = {SYS_fallocate, SYS_write};
+
+// Another program is stopped in the middle of its rewrite of a file with a
+// second name (its settings, much shorter than the old ones, written over
+// them, and the rest of the old ones after them), as one on a disk that has
+// stopped answering would be, while this program starts or exits. Neither
+// reads the file half written: both wait for the rewrite to end, and an exit
+// that has waited two seconds in vain leaves the file to the other program
+// and says that the settings were not saved. The rewrite then ends as if
+// nobody had come in between.
+TEST_F(SettingsSaveTest, ProgramStoppedInItsRewriteIsNeitherReadNorSavedOverHalfWay)
+{
+    const std::string longOld = Lines({"[Setting0]", "SetName=old", "Description=" + std::string(8000, 'd')});
+    const auto rewriter = [] {
+        ScopeBuff model;
+        model.params[0].SetName = "rewriter";
     };
-    if (!AtEachSystemCall(FileCalls(), prepare, run, move, check))
-        GTEST_SKIP() << "the system lets no process trace its child";
+    const auto exiting = [] {
+        ScopeBuff model;
+        model.params[0].SetName = "exiting";
+    };
+    const auto starting = [] { // and exiting with what it read
+        ScopeBuff model;
+        LoadSettings(model);
+        if (model.params[0].SetName != "rewriter")
+            wxLogError("read at start: '%s'", model.params[0].SetName);
+    };
+    const std::string rewritten = SavedBy(rewriter, longOld);
+    ASSERT_LT(rewritten.size(), longOld.size());
+    const std::string exitedAfterIt = SavedBy(exiting, rewritten);
+    struct Case {
+        const char* what;
+        std::function<void()> other;
+        std::vector<long> heldAfter; // the rewrite stays stopped until then, or until the other run's end
+        const std::string* endsAs;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a start, while it waits", starting, {SYS_flock}, &rewritten, true},
+        {"an exit, while it waits", exiting, {SYS_flock}, &exitedAfterIt, true},
+        {"an exit, once it has given up waiting", exiting, {SYS_flock, SYS_read}, &rewritten, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(kIni, longOld);
+        ASSERT_EQ(link(kIni, "second.ini"), 0);
+        SteppedProgram stopped(rewriter);
+        if (!stopped.Traced())
+            GTEST_SKIP() << "the system lets no process trace its child";
+        ASSERT_TRUE(stopped.HoldAfter(kInTheMiddleOfItsRewrite));
+        SteppedProgram other(c.other);
+        other.HoldAfter(c.heldAfter);
+        const ChildRun rewrite = stopped.Finish();
+        const ChildRun run = other.Finish();
+
+        ASSERT_TRUE(rewrite.ended && run.ended);
+        EXPECT_TRUE(rewrite.errors.empty()) << Joined(rewrite.errors);
+        EXPECT_EQ(ReadFileBytes(kIni), *c.endsAs);
+        EXPECT_EQ(FilesIn("."), (std::set<std::string>{kIni, "second.ini"}));
+        ExpectSavedOrLeftToTheLockHolder(run.errors, c.saved);
+        for (const std::string& file : FilesIn("."))
+            std::remove(file.c_str());
+    }
+}
+
+// Root and another user save the same file of root's at one moment, each the
+// only way open to it: root keeps the old file as its copy and puts a new file
+// in its place; the user, who may write the file but cannot give a new file
+// root's ownership, rewrites it in place, also keeping a copy. One of them is
+// stopped in the middle of its save while the other goes on. Their saves
+// never interleave: the second waits for the first, and where the first stays
+// stopped longer, it leaves the file alone and says so; where the first has
+// moved the file aside meanwhile, the second saves into the file that has
+// taken its place. No copy is overwritten, and the file holds whole settings.
+TEST_F(SettingsSaveTest, ProgramsSavingTheSameFileTheTwoWaysNeverInterleave)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: to save as root and as another user";
+    const auto savingAs = [](const char* name, bool asOrdinaryUser) {
+        return [name, asOrdinaryUser] {
+            std::optional<OrdinaryUser> user;
+            if (asOrdinaryUser)
+                user.emplace();
+            ScopeBuff model;
+            model.params[0].SetName = name;
+        };
+    };
+    const std::function<void()> root = savingAs("root", false);
+    const std::function<void()> user = savingAs("user", true);
+    const std::string byRoot = SavedBy(root, oldToKeep);
+    const std::string byUserAfterRoot = SavedBy(savingAs("user", false), byRoot);
+    const std::string byRootAfterUser = SavedBy(root, SavedBy(savingAs("user", false), oldToKeep));
+    for (const std::string& file : FilesIn("."))
+        std::remove(file.c_str());
+    const std::vector<long> writingItsNewFile = {SYS_write};
+    const std::vector<long> waiting = {SYS_flock};
+    struct Case {
+        const char* what;
+        const std::function<void()>* first;
+        std::vector<long> firstStoppedAfter;
+        const std::function<void()>* second;
+        std::vector<long> secondHeldAfter; // or its end
+        const std::string* endsAs;
+        bool userSaved;
+    };
+    const Case cases[] = {
+        {"root stopped while it writes its new file", &root, writingItsNewFile, &user, kInTheMiddleOfItsRewrite,
+         &byRoot, false},
+        // The user waits on the lock of the file that root then moves aside.
+        {"root stopped for a moment while it writes its new file", &root, writingItsNewFile, &user, waiting,
+         &byUserAfterRoot, true},
+        {"the user stopped for a moment in the middle of its rewrite", &user, kInTheMiddleOfItsRewrite, &root,
+         waiting, &byRootAfterUser, true},
+    };
+    chmod(".", 0777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(kIni, oldToKeep); // kept as a copy by whoever replaces it
+        chmod(kIni, 0666);
+        SteppedProgram first(*c.first);
+        if (!first.Traced())
+            GTEST_SKIP() << "the system lets no process trace its child";
+        ASSERT_TRUE(first.HoldAfter(c.firstStoppedAfter));
+        SteppedProgram second(*c.second);
+        second.HoldAfter(c.secondHeldAfter);
+        const ChildRun firstRun = first.Finish();
+        const ChildRun secondRun = second.Finish();
+        const ChildRun& rootRun = c.first == &root ? firstRun : secondRun;
+        const ChildRun& userRun = c.first == &root ? secondRun : firstRun;
+
+        ASSERT_TRUE(rootRun.ended && userRun.ended);
+        EXPECT_EQ(ReadFileBytes(kIni), *c.endsAs);
+        std::map<std::string, std::string> copies;
+        for (const std::string& file : FilesIn("."))
+            copies[file] = ReadFileBytes(file);
+        copies.erase(kIni);
+        EXPECT_EQ(copies, (std::map<std::string, std::string>{{"Tavrolin.ini.bak", oldToKeep}}));
+        EXPECT_TRUE(rootRun.errors.empty()) << Joined(rootRun.errors);
+        ExpectSavedOrLeftToTheLockHolder(userRun.errors, c.userSaved);
+        for (const std::string& file : FilesIn("."))
+            std::remove(file.c_str());
+    }
 }
 
 // Another program keeps the file locked, as one stopped in the middle of its
-// save would: the program waits for it only a while, at start and at exit. At
-// start it says so and reads the file all the same; at exit it leaves the
-// file as it is and says that the settings were not saved.
+// save would: the program waits for it only a while, at start and once at
+// exit, however it saves the file. At start it says so and reads the file all
+// the same; at exit it leaves the file as it is and says that the settings
+// were not saved.
 TEST_F(SettingsSaveTest, FileKeptLockedByAnotherProgramHoldsUpNeitherStartNorExit)
 {
-    WriteFileBytes(kIni, old);
-    ASSERT_EQ(link(kIni, "second.ini"), 0);
-    const int holder = open(kIni, O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
-    const ChildRun run = RunInChild(
-        [] {
-            ScopeBuff model;
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* folder;
+        bool secondName;
+    };
+    const Case cases[] = {{"one name, replaced", false}, {"a second name, rewritten in place", true}};
+    std::vector<int> holders;
+    std::vector<std::function<void()>> programs; // one in each folder, at one moment
+    for (const Case& c : cases) {
+        fs::create_directory(c.folder);
+        const std::string file = std::string(c.folder) + "/" + kIni;
+        WriteFileBytes(file, old);
+        if (c.secondName)
+            fs::create_hard_link(file, std::string(c.folder) + "/second.ini");
+        holders.push_back(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(flock(holders.back(), LOCK_EX), 0);
+        programs.push_back([folder = c.folder] {
+            fs::current_path(folder);
+            auto model = std::make_unique<ScopeBuff>();
             std::vector<wxString> atStart;
             {
                 LogCapture start;
-                LoadSettings(model);
+                LoadSettings(*model);
                 atStart = start.Warnings();
             }
             if (atStart.size() != 1 || !atStart[0].Contains("'Tavrolin.ini' is kept locked"))
                 wxLogError("at start, not one warning that the file is kept locked: %zu", atStart.size());
-            if (model.params[0].SetName != "old")
-                wxLogError("read at start: '%s'", model.params[0].SetName);
-            model.params[0].SetName = "new";
-        },
-        60);
-    close(holder);
-    ASSERT_TRUE(run.ended);
-    EXPECT_EQ(ReadFileBytes(kIni), old);
-    EXPECT_EQ(FilesIn("."), (std::set<std::string>{kIni, "second.ini"}));
-    ASSERT_EQ(run.errors.size(), 2u) << Joined(run.errors);
-    EXPECT_NE(run.errors[0].find("'Tavrolin.ini' is kept locked"), std::string::npos) << run.errors[0];
-    EXPECT_TRUE(SaysTheSettingsWereLost(run.errors[1])) << run.errors[1];
+            if (model->params[0].SetName != "old")
+                wxLogError("read at start: '%s'", model->params[0].SetName);
+            model->params[0].SetName = "new";
+            // One wait of two seconds; two would take four.
+            const auto exitStarted = std::chrono::steady_clock::now();
+            model.reset();
+            const auto exitTook = std::chrono::steady_clock::now() - exitStarted;
+            if (exitTook > std::chrono::seconds(3))
+                wxLogError("the exit took %lld ms",
+                           static_cast<long long>(
+                               std::chrono::duration_cast<std::chrono::milliseconds>(exitTook).count()));
+        });
+    }
+    const std::vector<ChildRun> runs = RunInChildren(programs, 60);
+    for (int holder : holders)
+        close(holder);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.folder);
+        const ChildRun& run = runs[i];
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(ReadFileBytes(std::string(c.folder) + "/" + kIni), old);
+        EXPECT_EQ(FilesIn(c.folder),
+                  (c.secondName ? std::set<std::string>{kIni, "second.ini"} : std::set<std::string>{kIni}));
+        ExpectSavedOrLeftToTheLockHolder(run.errors, false);
+    }
 }
 
 // A link to something that is not a regular file: that thing is never
