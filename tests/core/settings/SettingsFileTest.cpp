@@ -1,6 +1,7 @@
 #include "core/app/ProcessStart.h"
 #include "core/capture/ScopeBuff.h"
 #include "core/settings/SettingsFile.h"
+#include "support/ChildTestRun.h"
 #include "support/LogCapture.h"
 #include "support/ScopedWorkDir.h"
 #include "support/TracedChild.h"
@@ -22,9 +23,11 @@
 #include <optional>
 #include <poll.h>
 #include <regex>
+#include <sched.h>
 #include <set>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -853,6 +856,99 @@ TEST_F(SettingsSaveTest, SaveThatDoesNotFitLeavesTheOldFileByteForByte)
         struct stat status {};
         stat(kIni, &status);
         EXPECT_EQ(status.st_mode & 0777, 0640u);
+        for (const std::string& file : files)
+            std::remove(file.c_str());
+    }
+}
+
+// Mounts a small file system at `at`, seen by this process alone (in a mount
+// namespace of its own): it is gone with the process.
+bool MountPrivately(const char* at, const char* options)
+{
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && mount("tavrolin-test", at, "tmpfs", 0, options) == 0;
+}
+
+// Whether this process may mount a file system of its own.
+bool CanMountPrivately()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(MountPrivately(".", "size=4k") ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A disk of 64 KiB of the test's own, as the working folder while this lives.
+class SmallDisk {
+public:
+    SmallDisk() { mounted_ = mkdir("disk", 0755) == 0 && MountPrivately("disk", "size=64k") && chdir("disk") == 0; }
+    ~SmallDisk()
+    {
+        if (mounted_ && chdir("..") == 0)
+            umount2("disk", MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    // Leaves no room: a file takes all that is left.
+    static void FillUp(const char* file)
+    {
+        const int filler = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const std::string chunk(4096, 'f');
+        while (write(filler, chunk.data(), chunk.size()) > 0) {
+        }
+        close(filler);
+    }
+
+private:
+    bool mounted_ = false;
+};
+
+// The disk is full: the new settings, which need more room than the old
+// ones had, do not fit, nor does a copy of the old ones. The save finds that
+// out before a byte of the file changes, also where the file has a second
+// name and is rewritten in place, and on a file system that cannot take room
+// beforehand: the file keeps its old settings byte for byte, nothing is left
+// beside it, and the save says why and that it did not save.
+TEST_F(SettingsSaveTest, SaveOnAFullDiskLeavesTheOldFileByteForByte)
+{
+    if (!ChildTestRun::InChild()) {
+        if (geteuid() != 0 || !CanMountPrivately())
+            GTEST_SKIP() << "needs to mount a file system of its own";
+        for (const char* preload : {"", TAVROLIN_NO_FALLOCATE_LIBRARY}) {
+            SCOPED_TRACE(*preload ? "a file system that takes no room beforehand" : "room taken beforehand");
+            EXPECT_TRUE(ChildTestRun::Run({preload}));
+        }
+        return;
+    }
+    const SmallDisk disk;
+    ASSERT_TRUE(disk.Mounted()) << strerror(errno);
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "a second name, rewritten in place" : "one name, replaced");
+        WriteFileBytes(kIni, old);
+        std::set<std::string> files = {kIni, "filler"};
+        if (secondName) {
+            ASSERT_EQ(link(kIni, "second.ini"), 0);
+            files.insert("second.ini");
+        }
+        SmallDisk::FillUp("filler");
+        std::vector<wxString> errors;
+        {
+            LogCapture saving;
+            {
+                ScopeBuff model;
+                model.params[0].SetName = "new";
+                model.params[0].Description = wxString('d', 10000); // more than the old file's room on the disk
+            }
+            errors = saving.Errors();
+        }
+        EXPECT_EQ(ReadFileBytes(kIni), old);
+        EXPECT_EQ(FilesIn("."), files);
+        ASSERT_EQ(errors.size(), 2u) << Joined(errors);
+        EXPECT_TRUE(errors[0].Contains(strerror(ENOSPC))) << errors[0];
+        EXPECT_TRUE(SaysTheSettingsWereLost(errors[1].ToStdString())) << errors[1];
         for (const std::string& file : files)
             std::remove(file.c_str());
     }
