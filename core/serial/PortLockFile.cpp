@@ -122,10 +122,15 @@ bool IsFresh(const timespec& modified)
     return age < kFreshFor && age > -kFreshFor;
 }
 
-// A process that we may not signal is alive all the same.
+// Whether `pid` is a live process. Process and thread ids are drawn from one
+// pool, and kill answers for a thread's id as for its process's, so an id
+// that came round again to a thread (ours among them) would hold the port;
+// a thread group is asked after by its own id alone. A process that we may
+// not signal is alive all the same.
 bool IsAlive(long pid)
 {
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    const pid_t id = static_cast<pid_t>(pid);
+    return tgkill(id, id, 0) == 0 || errno == EPERM;
 }
 
 // A lock that keeps the port from no one.

@@ -8,10 +8,10 @@
 // "_" ("LCK..ttyUSB0", "LCK..pts_1"), naming the holder's process. Ours holds
 // the id as ten characters and a newline; from others we read the leading
 // decimal id whatever text follows it, and the old binary form of four bytes.
-// A file is stale when its process is gone or is this very process (a crashed
-// earlier run whose id came round again), or when it is empty and no longer
-// fresh: an empty file younger than a second is taken for a lock that its
-// maker is still writing.
+// A file is stale when the id names no live process (a thread's id names
+// none) or names this very process (a crashed earlier run whose id came round
+// again), or when it is empty and no longer fresh: an empty file younger than
+// a second is taken for a lock that its maker is still writing.
 class PortLockFile {
 public:
     enum class Outcome {

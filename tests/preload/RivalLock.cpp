@@ -1,7 +1,7 @@
 // A library preloaded into a test program (LD_PRELOAD) that plays a rival
 // program replacing a stale lock file at the worst moment for the program:
 // after the program has read the stale file and while it asks the system
-// whether the process that the file names still lives (kill with signal 0),
+// whether the process that the file names still lives (tgkill with signal 0),
 // that is between its look and its removal of the file. The test arms it
 // once with TavrolinRivalLock; the rival's file then takes the lock file's
 // place, as a rename does, with a file of its own.
@@ -42,9 +42,9 @@ extern "C" void TavrolinRivalLock(pid_t pid, const char* lock, const char* rival
     stalePid = pid;
 }
 
-extern "C" int kill(pid_t pid, int signal) noexcept
+extern "C" int tgkill(pid_t group, pid_t thread, int signal)
 {
-    static const auto next = reinterpret_cast<int (*)(pid_t, int)>(dlsym(RTLD_NEXT, "kill"));
-    MoveIfAskedAfter(pid, signal);
-    return next(pid, signal);
+    static const auto next = reinterpret_cast<int (*)(pid_t, pid_t, int)>(dlsym(RTLD_NEXT, "tgkill"));
+    MoveIfAskedAfter(thread, signal);
+    return next(group, thread, signal);
 }

@@ -12,10 +12,12 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +55,29 @@ public:
 private:
     pid_t pid_;
     bool ended_ = false;
+};
+
+// A thread of the test's own that lives until the case ends: its id names a
+// thread of this process, not a process.
+class WaitingThread {
+public:
+    WaitingThread() : thread_([this] { started_.set_value(gettid()); ended_.wait(); }) {}
+    ~WaitingThread()
+    {
+        end_.set_value();
+        thread_.join();
+    }
+    WaitingThread(const WaitingThread&) = delete;
+    WaitingThread& operator=(const WaitingThread&) = delete;
+
+    pid_t Id() const { return id_.get(); }
+
+private:
+    std::promise<pid_t> started_;
+    std::shared_future<pid_t> id_ = started_.get_future().share();
+    std::promise<void> end_;
+    std::future<void> ended_ = end_.get_future();
+    std::thread thread_;
 };
 
 // A lock file's text: the process id in ten characters and a newline.
@@ -350,14 +375,16 @@ TEST_F(PortSharingTest, LockFolderThatTakesNoFileLeavesThePortUsable)
 
 // Lock files in the forms that programs on Linux write. Each keeps the port
 // while it names a live process, whatever its age, and the reason names the
-// process; naming a process that is gone, or this very process, each is
-// replaced by ours. An empty file keeps the port while it is fresh, as a lock
-// still being written, and is stale once it is old.
+// process; naming a process that is gone, this very process, or a thread (an
+// id that came round again to one of ours), each is replaced by ours. An empty
+// file keeps the port while it is fresh, as a lock still being written, and
+// is stale once it is old.
 TEST_F(PortSharingTest, LockFileInEveryFormIsRead)
 {
     WaitingProcess live;
     WaitingProcess gone;
     gone.End();
+    const WaitingThread thread;
     const long self = getpid();
     const auto withNames = [](long pid) { return std::to_string(pid) + " minicom root\n"; };
     const auto alone = [](long pid) { return std::to_string(pid) + "\n"; };
@@ -384,6 +411,7 @@ TEST_F(PortSharingTest, LockFileInEveryFormIsRead)
         {"empty and stamped ahead of the clock", "", -kOld, true, 0},
         {"this very process", LockText(self), kNow, true, 0},
         {"this very process in binary", BinaryLockText(self), kNow, true, 0},
+        {"a thread of this very process", LockText(thread.Id()), kNow, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
