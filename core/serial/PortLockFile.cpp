@@ -35,7 +35,7 @@ struct Look {
     long pid = 0;
     dev_t device = 0;
     ino_t inode = 0;
-    timespec modified{};
+    timespec appeared{}; // when it was made or linked at the name, whichever came later
 };
 
 // The name that the distribution's terminal programs give the lock of a
@@ -82,6 +82,20 @@ Content ParseContent(const char* text, ssize_t length, long& pid)
     return Content::Unknown;
 }
 
+// The later of two stamps.
+timespec Later(const timespec& a, const timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? (a.tv_sec > b.tv_sec ? a : b) : (a.tv_nsec > b.tv_nsec ? a : b);
+}
+
+// When a file came to stand at its name. Its modification time alone tells
+// when its content was written: a file made long ago and linked at the name
+// just now is as new as its name, which its change time tells.
+timespec Appeared(const struct stat& info)
+{
+    return Later(info.st_mtim, info.st_ctim);
+}
+
 // What the file at `path` holds. A file that is not a plain file, or whose
 // text names no process, is Unknown: it may be another program's in a form
 // of its own, so it is neither trusted nor removed. Nothing here waits: a
@@ -105,19 +119,19 @@ Look ReadLock(const std::string& path)
         look.content = ParseContent(text, got, look.pid);
         look.device = info.st_dev;
         look.inode = info.st_ino;
-        look.modified = info.st_mtim;
+        look.appeared = Appeared(info);
     }
     close(file);
     return look;
 }
 
-// Whether a file was changed less than kFreshFor ago. One stamped that far
+// Whether a file appeared less than kFreshFor ago. One stamped that far
 // ahead of the clock is no fresher: a clock set back keeps no port for long.
-bool IsFresh(const timespec& modified)
+bool IsFresh(const timespec& appeared)
 {
     using namespace std::chrono;
     const auto stamp = system_clock::time_point(duration_cast<system_clock::duration>(
-        seconds(modified.tv_sec) + nanoseconds(modified.tv_nsec)));
+        seconds(appeared.tv_sec) + nanoseconds(appeared.tv_nsec)));
     const auto age = system_clock::now() - stamp;
     return age < kFreshFor && age > -kFreshFor;
 }
@@ -137,7 +151,7 @@ bool IsAlive(long pid)
 bool IsStale(const Look& look)
 {
     switch (look.content) {
-    case Content::Empty: return !IsFresh(look.modified);
+    case Content::Empty: return !IsFresh(look.appeared);
     case Content::ProcessId: return look.pid == getpid() || !IsAlive(look.pid);
     case Content::None:
     case Content::Unknown: break;
@@ -157,8 +171,9 @@ Removal RemoveStale(const std::string& path, const Look& look)
     struct stat now;
     if (lstat(path.c_str(), &now) != 0)
         return errno == ENOENT ? Removal::Done : Removal::Refused;
+    const timespec appeared = Appeared(now);
     const bool same = now.st_dev == look.device && now.st_ino == look.inode &&
-                      now.st_mtim.tv_sec == look.modified.tv_sec && now.st_mtim.tv_nsec == look.modified.tv_nsec;
+                      appeared.tv_sec == look.appeared.tv_sec && appeared.tv_nsec == look.appeared.tv_nsec;
     if (!same)
         return Removal::Replaced;
     return unlink(path.c_str()) == 0 || errno == ENOENT ? Removal::Done : Removal::Refused;

@@ -10,8 +10,9 @@
 // decimal id whatever text follows it, and the old binary form of four bytes.
 // A file is stale when the id names no live process (a thread's id names
 // none) or names this very process (a crashed earlier run whose id came round
-// again), or when it is empty and no longer fresh: an empty file younger than
-// a second is taken for a lock that its maker is still writing.
+// again), or when it is empty and no longer fresh: an empty file that came to
+// stand at the name less than a second ago is taken for a lock that its maker
+// is still writing.
 class PortLockFile {
 public:
     enum class Outcome {

@@ -105,6 +105,17 @@ void SetAge(const std::string& path, std::chrono::seconds age)
     EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
+// Waits until the file has stood at its name, unchanged, for over a second.
+void WaitTillOverASecondOld(const std::string& path)
+{
+    using namespace std::chrono;
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0) << path;
+    const system_clock::time_point appeared(
+        duration_cast<system_clock::duration>(seconds(info.st_ctim.tv_sec) + nanoseconds(info.st_ctim.tv_nsec)));
+    std::this_thread::sleep_until(appeared + milliseconds(1050));
+}
+
 constexpr uid_t kNobody = 65534;
 
 } // namespace
@@ -378,7 +389,7 @@ TEST_F(PortSharingTest, LockFolderThatTakesNoFileLeavesThePortUsable)
 // process; naming a process that is gone, this very process, or a thread (an
 // id that came round again to one of ours), each is replaced by ours. An empty
 // file keeps the port while it is fresh, as a lock still being written, and
-// is stale once it is old.
+// is stale once it is old: it is as new as its name, however old its content.
 TEST_F(PortSharingTest, LockFileInEveryFormIsRead)
 {
     WaitingProcess live;
@@ -390,12 +401,15 @@ TEST_F(PortSharingTest, LockFileInEveryFormIsRead)
     const auto alone = [](long pid) { return std::to_string(pid) + "\n"; };
     constexpr std::chrono::hours kOld{1};
     constexpr std::chrono::seconds kNow{0};
+    // How the file came to stand at the lock's name, written `age` ago.
+    enum class Arrival { WrittenThere, LinkedJustNow, ThereForOverASecond };
     struct Case {
         const char* name;
         std::string text;
         std::chrono::seconds age;
         bool used;
         long holder; // named in the reason when the port is refused; 0: none
+        Arrival arrival = Arrival::WrittenThere;
     };
     const Case cases[] = {
         {"ten characters and a newline, live", LockText(live.Pid()), kOld, false, live.Pid()},
@@ -403,20 +417,30 @@ TEST_F(PortSharingTest, LockFileInEveryFormIsRead)
         {"the id with a program's and a user's name, live", withNames(live.Pid()), kNow, false, live.Pid()},
         {"four binary bytes, live", BinaryLockText(live.Pid()), kNow, false, live.Pid()},
         {"empty and fresh", "", kNow, false, 0},
+        {"empty, written long ago and linked at the name just now", "", kOld, false, 0, Arrival::LinkedJustNow},
         {"ten characters and a newline, gone", LockText(gone.Pid()), kNow, true, 0},
         {"the id alone, gone", alone(gone.Pid()), kNow, true, 0},
         {"the id with a program's and a user's name, gone", withNames(gone.Pid()), kNow, true, 0},
         {"four binary bytes, gone", BinaryLockText(gone.Pid()), kNow, true, 0},
-        {"empty and old", "", kOld, true, 0},
+        {"empty and old", "", kOld, true, 0, Arrival::ThereForOverASecond},
         {"empty and stamped ahead of the clock", "", -kOld, true, 0},
         {"this very process", LockText(self), kNow, true, 0},
         {"this very process in binary", BinaryLockText(self), kNow, true, 0},
         {"a thread of this very process", LockText(thread.Id()), kNow, true, 0},
     };
+    const std::string elsewhere = rig.LinkFolder() + "/written-elsewhere";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(LockFile(), c.text);
-        SetAge(LockFile(), c.age);
+        const bool linked = c.arrival == Arrival::LinkedJustNow;
+        const std::string written = linked ? elsewhere : LockFile();
+        WriteFileBytes(written, c.text);
+        SetAge(written, c.age);
+        if (linked) {
+            ASSERT_EQ(link(elsewhere.c_str(), LockFile().c_str()), 0);
+            unlink(elsewhere.c_str());
+        }
+        if (c.arrival == Arrival::ThereForOverASecond)
+            WaitTillOverASecondOld(LockFile());
         EXPECT_EQ(port.Open("COM3:", kBaud), c.used);
         EXPECT_EQ(port.OpenFailureText(), c.used ? "" : HeldBy(c.holder));
         EXPECT_EQ(ReadFileBytes(LockFile()), c.used ? LockText(self) : c.text);
