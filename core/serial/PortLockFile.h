@@ -16,10 +16,10 @@
 class PortLockFile {
 public:
     enum class Outcome {
-        Taken,     // the file is ours until Release
-        Held,      // a live process holds the port, or a fresh lock is being written
-        StaleKept, // a stale file that this user may not remove stands at the name: no mark is made
-        NotTaken,  // the folder takes no file, or holds one we cannot read: no mark is made
+        Taken,      // the file is ours until Release
+        Held,       // a live process holds the port, or a fresh lock is being written
+        StaleKept,  // a stale file that this user may not replace stands at the name: no mark is made
+        NotTaken,   // the folder takes no file, or holds one we cannot read: no mark is made
     };
 
     PortLockFile() = default;
@@ -33,8 +33,9 @@ public:
     // The live process that the lock file of `devicePath` in `folder` names;
     // 0 when there is none.
     static long LiveHolder(const std::string& folder, const std::string& devicePath);
-    // Makes the lock file this process's, replacing a stale one while it is
-    // still the file that was read; a file put there meanwhile holds the port.
+    // Makes the lock file this process's, replacing a stale one in one step,
+    // and only while it is still the file that was judged; a file put there
+    // meanwhile is left in place and judged in its turn.
     // `named` is the process that the file at the name names: the live holder
     // when Held, the stale one when StaleKept; 0 when it names none.
     Outcome Take(const std::string& folder, const std::string& devicePath, long& named);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -298,6 +300,18 @@ protected:
         return rig.LinkFolder() + "/LCK..pts_" + device.substr(device.rfind('/') + 1);
     }
 
+    // The files of ours that placing a lock file left in the lock folder
+    // beside it; none are to stay.
+    std::vector<std::string> LeftBeside() const
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(rig.LinkFolder())) {
+            if (entry.path().filename().string().rfind("LTMP.", 0) == 0)
+                left.push_back(entry.path().filename().string());
+        }
+        return left;
+    }
+
     std::string HeldBy(long holder) const
     {
         const std::string process = holder != 0 ? " (process " + std::to_string(holder) + ")" : "";
@@ -446,33 +460,65 @@ TEST_F(PortSharingTest, LockFileInEveryFormIsRead)
         EXPECT_EQ(ReadFileBytes(LockFile()), c.used ? LockText(self) : c.text);
         port.Close();
         EXPECT_EQ(ReadFileBytes(LockFile()), c.used ? "" : c.text);
+        EXPECT_EQ(LeftBeside(), std::vector<std::string>());
         unlink(LockFile().c_str());
     }
 }
 
-// A program that puts its lock in the place of the stale one between our
-// look and our removal (played by a preloaded library) keeps its lock, and
-// the port is refused.
+// A program that puts its lock in the place of the stale one after our look
+// (played by a preloaded library) keeps its lock, and the port is refused:
+// while we ask whether the stale file's process lives, and right before the
+// stale file would go, the moment that no look of ours can cover. Where the
+// file system cannot exchange two names, the stale file is removed as before,
+// with a look right before: that covers the first moment only.
 TEST_F(PortSharingTest, LockPutInPlaceOfAStaleOneMeanwhileIsKept)
 {
     if (!ChildTestRun::InChild()) {
         EXPECT_TRUE(ChildTestRun::Run({TAVROLIN_RIVAL_LOCK_LIBRARY}));
         return;
     }
-    using Rival = void (*)(pid_t, const char*, const char*);
-    const auto rival = reinterpret_cast<Rival>(dlsym(RTLD_DEFAULT, "TavrolinRivalLock"));
-    ASSERT_NE(rival, nullptr) << "the rival's library is not preloaded";
+    using AtQuestion = void (*)(pid_t, const char*, const char*);
+    using AtRemoval = void (*)(const char*, const char*);
+    using NoExchange = void (*)(bool);
+    const auto atQuestion = reinterpret_cast<AtQuestion>(dlsym(RTLD_DEFAULT, "TavrolinRivalLock"));
+    const auto atRemoval = reinterpret_cast<AtRemoval>(dlsym(RTLD_DEFAULT, "TavrolinRivalLockAtRemoval"));
+    const auto noExchange = reinterpret_cast<NoExchange>(dlsym(RTLD_DEFAULT, "TavrolinNoExchange"));
+    ASSERT_TRUE(atQuestion && atRemoval && noExchange) << "the rival's library is not preloaded";
     WaitingProcess gone;
     gone.End();
-    WriteFileBytes(LockFile(), LockText(gone.Pid()));
     const std::string rivalFile = rig.LinkFolder() + "/rival";
     const long rivalProcess = getppid(); // lives while this test runs
-    WriteFileBytes(rivalFile, LockText(rivalProcess));
-    rival(gone.Pid(), LockFile().c_str(), rivalFile.c_str());
+    const struct {
+        const char* name;
+        std::function<void()> arm;
+        bool exchange;
+    } cases[] = {
+        {"while we ask after its process", [&] { atQuestion(gone.Pid(), LockFile().c_str(), rivalFile.c_str()); },
+         true},
+        {"right before it would go", [&] { atRemoval(LockFile().c_str(), rivalFile.c_str()); }, true},
+        {"while we ask after its process, no exchange",
+         [&] { atQuestion(gone.Pid(), LockFile().c_str(), rivalFile.c_str()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        noExchange(!c.exchange);
+        WriteFileBytes(LockFile(), LockText(gone.Pid()));
+        WriteFileBytes(rivalFile, LockText(rivalProcess));
+        c.arm();
 
-    EXPECT_FALSE(port.Open("COM3:", kBaud));
-    EXPECT_EQ(port.OpenFailureText(), HeldBy(rivalProcess));
-    EXPECT_EQ(ReadFileBytes(LockFile()), LockText(rivalProcess));
+        EXPECT_FALSE(port.Open("COM3:", kBaud));
+        EXPECT_EQ(port.OpenFailureText(), HeldBy(rivalProcess));
+        EXPECT_EQ(ReadFileBytes(LockFile()), LockText(rivalProcess));
+        EXPECT_FALSE(std::filesystem::exists(rivalFile)) << "the rival moved";
+        EXPECT_EQ(LeftBeside(), std::vector<std::string>());
+        unlink(LockFile().c_str());
+    }
+    // Where the file system cannot exchange, a stale lock is still replaced.
+    noExchange(true);
+    WriteFileBytes(LockFile(), LockText(gone.Pid()));
+    EXPECT_TRUE(port.Open("COM3:", kBaud));
+    EXPECT_EQ(ReadFileBytes(LockFile()), LockText(getpid()));
+    EXPECT_EQ(LeftBeside(), std::vector<std::string>());
 }
 
 // In the sticky lock folder a user may not remove another user's file. Such a
