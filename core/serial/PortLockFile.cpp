@@ -294,7 +294,7 @@ PortLockFile::Outcome PortLockFile::Take(const std::string& folder, const std::s
         const Look found = ReadLock(lockPath);
         named = found.pid;
         if (found.content == Content::Unknown)
-            return Outcome::NotTaken;
+            return Outcome::Unreadable;
         if (found.content != Content::None && !IsStale(found))
             return Outcome::Held;
         if (ours.path.empty())

@@ -19,7 +19,8 @@ public:
         Taken,      // the file is ours until Release
         Held,       // a live process holds the port, or a fresh lock is being written
         StaleKept,  // a stale file that this user may not replace stands at the name: no mark is made
-        NotTaken,   // the folder takes no file, or holds one we cannot read: no mark is made
+        Unreadable, // a file whose holder we cannot read stands at the name: no mark is made
+        NotTaken,   // the folder takes no file: no mark is made
     };
 
     PortLockFile() = default;
