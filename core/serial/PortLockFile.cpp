@@ -19,8 +19,8 @@ const char kPrefix[] = "LCK..";
 const char kDeviceFolder[] = "/dev/";
 // Room for the id with any text that follows it; only the id is read.
 constexpr int kLongestText = 64;
-// A second program may make the file between our look and our link; the next
-// look then finds it.
+// A second program may make the file, or put its own in place of a stale one,
+// between our look and our placing of ours; the next look then finds it.
 constexpr int kLooks = 2;
 // How long an empty file counts as a lock that its maker is still writing.
 // Programs write the id right after making the file, so a second is ample,
@@ -35,7 +35,7 @@ struct Look {
     long pid = 0;
     dev_t device = 0;
     ino_t inode = 0;
-    timespec modified{};
+    timespec appeared{}; // when it was made or linked at the name, whichever came later
 };
 
 // The name that the distribution's terminal programs give the lock of a
@@ -82,6 +82,20 @@ Content ParseContent(const char* text, ssize_t length, long& pid)
     return Content::Unknown;
 }
 
+// The later of two stamps.
+timespec Later(const timespec& a, const timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? (a.tv_sec > b.tv_sec ? a : b) : (a.tv_nsec > b.tv_nsec ? a : b);
+}
+
+// When a file came to stand at its name. Its modification time alone tells
+// when its content was written: a file made long ago and linked at the name
+// just now is as new as its name, which its change time tells.
+timespec Appeared(const struct stat& info)
+{
+    return Later(info.st_mtim, info.st_ctim);
+}
+
 // What the file at `path` holds. A file that is not a plain file, or whose
 // text names no process, is Unknown: it may be another program's in a form
 // of its own, so it is neither trusted nor removed. Nothing here waits: a
@@ -105,58 +119,44 @@ Look ReadLock(const std::string& path)
         look.content = ParseContent(text, got, look.pid);
         look.device = info.st_dev;
         look.inode = info.st_ino;
-        look.modified = info.st_mtim;
+        look.appeared = Appeared(info);
     }
     close(file);
     return look;
 }
 
-// Whether a file was changed less than kFreshFor ago. One stamped that far
+// Whether a file appeared less than kFreshFor ago. One stamped that far
 // ahead of the clock is no fresher: a clock set back keeps no port for long.
-bool IsFresh(const timespec& modified)
+bool IsFresh(const timespec& appeared)
 {
     using namespace std::chrono;
     const auto stamp = system_clock::time_point(duration_cast<system_clock::duration>(
-        seconds(modified.tv_sec) + nanoseconds(modified.tv_nsec)));
+        seconds(appeared.tv_sec) + nanoseconds(appeared.tv_nsec)));
     const auto age = system_clock::now() - stamp;
     return age < kFreshFor && age > -kFreshFor;
 }
 
-// A process that we may not signal is alive all the same.
+// Whether `pid` is a live process. Process and thread ids are drawn from one
+// pool, and kill answers for a thread's id as for its process's, so an id
+// that came round again to a thread (ours among them) would hold the port;
+// a thread group is asked after by its own id alone. A process that we may
+// not signal is alive all the same.
 bool IsAlive(long pid)
 {
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    const pid_t id = static_cast<pid_t>(pid);
+    return tgkill(id, id, 0) == 0 || errno == EPERM;
 }
 
 // A lock that keeps the port from no one.
 bool IsStale(const Look& look)
 {
     switch (look.content) {
-    case Content::Empty: return !IsFresh(look.modified);
+    case Content::Empty: return !IsFresh(look.appeared);
     case Content::ProcessId: return look.pid == getpid() || !IsAlive(look.pid);
     case Content::None:
     case Content::Unknown: break;
     }
     return false;
-}
-
-enum class Removal { Done, Refused, Replaced };
-
-// Removes the stale file that `look` read, but only while it is still that
-// file, unchanged: another program may have replaced it since, or written
-// its own id into it. The system offers no removal on condition, so a file
-// put in place between this test and the unlink is not seen; the window is
-// as short as it can be made.
-Removal RemoveStale(const std::string& path, const Look& look)
-{
-    struct stat now;
-    if (lstat(path.c_str(), &now) != 0)
-        return errno == ENOENT ? Removal::Done : Removal::Refused;
-    const bool same = now.st_dev == look.device && now.st_ino == look.inode &&
-                      now.st_mtim.tv_sec == look.modified.tv_sec && now.st_mtim.tv_nsec == look.modified.tv_nsec;
-    if (!same)
-        return Removal::Replaced;
-    return unlink(path.c_str()) == 0 || errno == ENOENT ? Removal::Done : Removal::Refused;
 }
 
 long LiveHolderAt(const std::string& path)
@@ -179,24 +179,88 @@ bool WriteAll(int file, const char* text, size_t length)
     return true;
 }
 
-// Puts a file naming this process at `path`, whole or not at all: the text is
-// written to a file of another name first, then linked to `path`, which fails
-// if `path` exists. Returns 0 or the reason it failed.
-int CreateAs(const std::string& path, const std::string& folder)
+// A file naming this process, written whole under a free name in `folder`
+// before it goes to the lock's name; empty when it could not be made.
+std::string MakeOwnFile(const std::string& folder)
 {
     std::string temporary = folder + "/LTMP.XXXXXX";
     const int file = mkostemp(temporary.data(), O_CLOEXEC);
     if (file < 0)
-        return errno;
+        return std::string();
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(getpid()));
     const bool written = fchmod(file, 0644) == 0 && WriteAll(file, text, static_cast<size_t>(length));
-    const bool closed = close(file) == 0;
-    int error = written && closed ? 0 : EIO;
-    if (error == 0 && link(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
+    if (close(file) == 0 && written)
+        return temporary;
     unlink(temporary.c_str());
-    return error;
+    return std::string();
+}
+
+// A file that goes when this goes out of scope, unless its path is cleared.
+struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
+    }
+};
+
+// Whether what a look found now is still the stale file judged: the same
+// file, and no other program has written its own id into it.
+bool IsTheStaleFile(const Look& now, const Look& judged)
+{
+    return now.device == judged.device && now.inode == judged.inode && now.content == judged.content &&
+           now.pid == judged.pid;
+}
+
+enum class Placing { Placed, Again, StaleKept, Failed };
+
+// Links our file at the lock's name, which fails if anything stands there.
+Placing LinkAt(const std::string& lockPath, const std::string& ours)
+{
+    if (link(ours.c_str(), lockPath.c_str()) == 0)
+        return Placing::Placed;
+    return errno == EEXIST ? Placing::Again : Placing::Failed;
+}
+
+// Where the file system cannot exchange two names, the stale file is removed
+// while it is still the one judged, and ours linked in its place. The system
+// offers no removal on condition, so a file put in place between that look
+// and the unlink is not seen.
+Placing RemoveAndLink(const std::string& lockPath, const Look& judged, const std::string& ours)
+{
+    if (!IsTheStaleFile(ReadLock(lockPath), judged))
+        return Placing::Again;
+    if (unlink(lockPath.c_str()) != 0 && errno != ENOENT)
+        return Placing::StaleKept;
+    return LinkAt(lockPath, ours);
+}
+
+// Puts our file at the lock's name in one step, and the file that stood there
+// at the name ours had. Only the stale file judged may stay out: another
+// program may have put its lock in its place since, or written its id into
+// it, and that goes back at once. Unlike an unlink after a look, this leaves
+// no moment in which a lock that another program put at the name could go.
+Placing Exchange(const std::string& lockPath, const Look& judged, std::string& ours)
+{
+    if (renameat2(AT_FDCWD, ours.c_str(), AT_FDCWD, lockPath.c_str(), RENAME_EXCHANGE) != 0) {
+        switch (errno) {
+        case EINVAL:
+        case ENOSYS: return RemoveAndLink(lockPath, judged, ours);
+        case ENOENT: return Placing::Again; // the stale file went meanwhile
+        default: return Placing::StaleKept; // another user's, in the sticky lock folder
+        }
+    }
+    if (IsTheStaleFile(ReadLock(ours), judged))
+        return Placing::Placed;
+    if (renameat2(AT_FDCWD, ours.c_str(), AT_FDCWD, lockPath.c_str(), RENAME_EXCHANGE) != 0) {
+        // Our file went from the name meanwhile: the other file goes back
+        // alone, and is never removed, wherever it is left.
+        renameat2(AT_FDCWD, ours.c_str(), AT_FDCWD, lockPath.c_str(), RENAME_NOREPLACE);
+        ours.clear();
+    }
+    return Placing::Again;
 }
 
 } // namespace
@@ -223,29 +287,30 @@ PortLockFile::Outcome PortLockFile::Take(const std::string& folder, const std::s
     if (devicePath.empty())
         return Outcome::NotTaken;
     const std::string lockPath = PathFor(folder, devicePath);
+    // Once placed, it holds what stood at the name before, or is a second
+    // name of ours.
+    RemovedAtEnd ours;
     for (int look = 0; look < kLooks; ++look) {
         const Look found = ReadLock(lockPath);
+        named = found.pid;
         if (found.content == Content::Unknown)
-            return Outcome::NotTaken;
-        if (found.content != Content::None) {
-            named = found.pid;
-            if (!IsStale(found))
-                return Outcome::Held;
-            switch (RemoveStale(lockPath, found)) {
-            case Removal::Done: break;
-            case Removal::Refused: return Outcome::StaleKept;
-            case Removal::Replaced: named = LiveHolderAt(lockPath); return Outcome::Held;
-            }
-            named = 0;
+            return Outcome::Unreadable;
+        if (found.content != Content::None && !IsStale(found))
+            return Outcome::Held;
+        if (ours.path.empty())
+            ours.path = MakeOwnFile(folder);
+        if (ours.path.empty())
+            return found.content == Content::None ? Outcome::NotTaken : Outcome::StaleKept;
+        const Placing placing =
+            found.content == Content::None ? LinkAt(lockPath, ours.path) : Exchange(lockPath, found, ours.path);
+        switch (placing) {
+        case Placing::Placed: named = 0; path = lockPath; return Outcome::Taken;
+        case Placing::StaleKept: return Outcome::StaleKept;
+        case Placing::Failed: named = 0; return Outcome::NotTaken;
+        case Placing::Again: break;
         }
-        const int error = CreateAs(lockPath, folder);
-        if (error == 0) {
-            path = lockPath;
-            return Outcome::Taken;
-        }
-        if (error != EEXIST)
-            return Outcome::NotTaken;
     }
+    named = LiveHolderAt(lockPath);
     return Outcome::Held;
 }
 

@@ -160,7 +160,7 @@ bool SerialDevice::Open(const std::string& devicePath, const std::string& lockFo
 {
     Close();
     failure = OpenFailure();
-    staleLock = StaleLock();
+    leftLock = LeftLock();
     if (devicePath.empty())
         return Refuse(Failure::NoDevice);
     return TakeDevice(devicePath, lockFolder) && TakeFromOtherHolders(lockFolder);
@@ -205,10 +205,12 @@ bool SerialDevice::TakeFromOtherHolders(const std::string& lockFolder)
                                     : Refuse(Failure::SystemError, errno);
     }
     long named = 0;
-    switch (lockFile.Take(lockFolder, path, named)) {
+    const PortLockFile::Outcome outcome = lockFile.Take(lockFolder, path, named);
+    switch (outcome) {
     case PortLockFile::Outcome::Held: return Refuse(Failure::Held, 0, named);
     case PortLockFile::Outcome::StaleKept:
-        staleLock = StaleLock{PortLockFile::PathFor(lockFolder, path), named};
+    case PortLockFile::Outcome::Unreadable:
+        leftLock = LeftLock{PortLockFile::PathFor(lockFolder, path), outcome == PortLockFile::Outcome::StaleKept, named};
         break;
     case PortLockFile::Outcome::Taken:
     case PortLockFile::Outcome::NotTaken: break;

@@ -26,11 +26,13 @@ public:
         int systemError = 0; // errno, for SystemError
         long holder = 0;     // process id of the holder when known, for Held
     };
-    // A stale lock file that an Open had to leave in place, this user not
-    // being allowed to remove it: the port is used without a lock file of ours.
-    struct StaleLock {
-        std::string path; // empty when there was none
-        long pid = 0;     // the process it names; 0 when it names none
+    // A lock file that an Open had to leave in place, the port being used
+    // without a lock file of ours: a stale one that this user may not remove,
+    // or one whose holder cannot be read.
+    struct LeftLock {
+        std::string path;  // empty when there was none
+        bool stale = true; // false: its holder could not be read
+        long pid = 0;      // the process a stale one names; 0 when it names none
     };
 
     SerialDevice() = default;
@@ -52,12 +54,12 @@ public:
     // another copy of this program, or a live process that a lock file in
     // lockFolder names (or a fresh lock file still being written). While open
     // it holds the flock, the exclusive mark and, where lockFolder takes one,
-    // a lock file of its own; a stale lock file that it could not replace is
-    // in LastOpenStaleLock. False, with the reason in LastOpenFailure, when it
-    // did not open.
+    // a lock file of its own; a lock file that it had to leave in place, stale
+    // or unreadable, is in LastOpenLeftLock. False, with the reason in
+    // LastOpenFailure, when it did not open.
     bool Open(const std::string& devicePath, const std::string& lockFolder);
     const OpenFailure& LastOpenFailure() const { return failure; }
-    const StaleLock& LastOpenStaleLock() const { return staleLock; }
+    const LeftLock& LastOpenLeftLock() const { return leftLock; }
     // Raw mode, 8 data bits, no parity, one stop bit, no hardware handshake,
     // DTR and RTS inactive, at any baud rate the driver takes. False when the
     // line settings could not be read; nothing is changed then. A driver that
@@ -104,7 +106,7 @@ private:
     bool exclusiveMarkIsOurs = false;
     PortLockFile lockFile;
     OpenFailure failure;
-    StaleLock staleLock;
+    LeftLock leftLock;
 };
 
 #endif

@@ -128,12 +128,15 @@ wxString SerialPort::OpenFailureText() const
 
 wxString SerialPort::OpenNoteText() const
 {
-    const SerialDevice::StaleLock& stale = portHandle.LastOpenStaleLock();
-    if (stale.path.empty())
+    const SerialDevice::LeftLock& left = portHandle.LastOpenLeftLock();
+    if (left.path.empty())
         return wxString();
-    const wxString lockFile = stale.pid != 0 ? wxString::Format("a stale lock file of process %ld", stale.pid)
-                                             : wxString("a stale lock file that names no process");
-    return PortLine("NOTE", lockFile + " stands at " + ShownPath(stale.path) + " and could not be removed");
+    const wxString where = " stands at " + ShownPath(left.path);
+    if (!left.stale)
+        return PortLine("NOTE", "a lock file whose holder could not be read" + where + " and was left in place");
+    const wxString lockFile = left.pid != 0 ? wxString::Format("a stale lock file of process %ld", left.pid)
+                                            : wxString("a stale lock file that names no process");
+    return PortLine("NOTE", lockFile + where + " and could not be removed");
 }
 
 bool SerialPort::Close()

@@ -49,8 +49,8 @@ public:
     // when the port opened.
     wxString OpenFailureText() const;
     // What the log is to say under the line of a port that opened: that a
-    // stale lock file stands at its name and could not be removed; empty
-    // when there is nothing to say.
+    // stale lock file stands at its name and could not be removed, or that a
+    // lock file there could not be read; empty when there is nothing to say.
     wxString OpenNoteText() const;
     bool Close(); // always true
     bool IsOpen() const { return opened; }

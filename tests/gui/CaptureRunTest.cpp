@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -344,12 +345,11 @@ INSTANTIATE_TEST_SUITE_P(CaptureRunTest, UnopenedPortTest,
                                          ObstacleCase{"HeldByAnotherCopy", Obstacle::HeldByAnotherCopy}),
                          [](const testing::TestParamInfo<ObstacleCase>& info) { return info.param.name; });
 
-// A stale lock file that the user may not remove does not keep the port from
-// him, and the log says so under the port's line. The user meets such a file
-// as an ordinary user, root being allowed to remove any: when we are root, in
-// a child process that drops root. Here it stands in a lock folder that the
-// user may not write to.
-class StaleLockTest : public CaptureRunTest {
+// A lock file that the program has to leave in place does not keep the port
+// from the user, and the log says so under the port's line. The user meets
+// such files as an ordinary user, root being allowed to remove and read any:
+// when we are root, in a child process that drops root.
+class LeftLockTest : public CaptureRunTest {
 protected:
     void SetUp() override
     {
@@ -358,32 +358,95 @@ protected:
     }
 
     static bool RunsHere() { return geteuid() != 0; }
-};
 
-TEST_F(StaleLockTest, IsNotedUnderThePortLine)
-{
-    if (!RunsHere()) {
+    // Runs this test once more in a child process that drops root.
+    static void RunAsOrdinaryUser()
+    {
         if (!ChildTestRun::CanRunAsOrdinaryUser())
             GTEST_SKIP() << "this system keeps root from becoming an ordinary user";
         EXPECT_TRUE(ChildTestRun::Run({"", true}));
-        return;
     }
-    const std::string locks = app.workDir.File("locks");
-    ASSERT_EQ(mkdir(locks.c_str(), 0755), 0);
-    const std::string& device = sim.DevicePath();
-    const std::string lockFile = locks + "/LCK..pts_" + device.substr(device.rfind('/') + 1);
+
+    std::string LockFolder() const { return app.workDir.File("locks"); }
+
+    // Makes LockFolder the port's lock folder; returns the path of the port's lock file there.
+    std::string UseOwnLockFolder()
+    {
+        EXPECT_EQ(mkdir(LockFolder().c_str(), 0755), 0);
+        Port().SetLockFolder(LockFolder());
+        const std::string& device = sim.DevicePath();
+        return LockFolder() + "/LCK..pts_" + device.substr(device.rfind('/') + 1);
+    }
+};
+
+// A stale one here stands in a lock folder that the user may not write to.
+using StaleLockTest = LeftLockTest;
+
+TEST_F(StaleLockTest, IsNotedUnderThePortLine)
+{
+    if (!RunsHere())
+        return RunAsOrdinaryUser();
+    const std::string lockFile = UseOwnLockFolder();
     WriteFileBytes(lockFile, "2147483647\n"); // above any process id the system gives
-    ASSERT_EQ(chmod(locks.c_str(), 0555), 0);
-    Port().SetLockFolder(locks);
+    ASSERT_EQ(chmod(LockFolder().c_str(), 0555), 0);
 
     Run("ID_BUTTON_COM_CHECK");
-    chmod(locks.c_str(), 0755);
+    chmod(LockFolder().c_str(), 0755);
     EXPECT_TRUE(Log().StartsWith(kOpened + "COMPORT NOTE: a stale lock file of process 2147483647 stands at " +
                                  lockFile + " and could not be removed.\n" + kCheckLine))
         << Log();
     EXPECT_TRUE(Log().EndsWith(kClosed)) << Log();
     ExpectIdle();
     EXPECT_EQ(ReadFileBytes(lockFile), "2147483647\n");
+}
+
+// A lock file whose holder cannot be read may be another program's in a form
+// of its own: it is left as it is, and the port used all the same.
+using UnreadableLockTest = LeftLockTest;
+
+TEST_F(UnreadableLockTest, IsNotedUnderThePortLine)
+{
+    if (!RunsHere())
+        return RunAsOrdinaryUser();
+    const std::string lockFile = UseOwnLockFolder();
+    const struct {
+        const char* name;
+        std::function<int()> put;
+    } cases[] = {
+        {"a file that may not be read",
+         [&] {
+             WriteFileBytes(lockFile, "2147483647\n");
+             return chmod(lockFile.c_str(), 0);
+         }},
+        {"a FIFO", [&] { return mkfifo(lockFile.c_str(), 0644); }},
+        {"a folder", [&] { return mkdir(lockFile.c_str(), 0755); }},
+        {"a link", [&] { return symlink("/dev/null", lockFile.c_str()); }},
+        {"a text that names no process",
+         [&] {
+             WriteFileBytes(lockFile, "busy\n");
+             return 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.put(), 0);
+        struct stat put;
+        ASSERT_EQ(lstat(lockFile.c_str(), &put), 0);
+        const size_t before = Log().length();
+
+        Run("ID_BUTTON_COM_CHECK");
+        const wxString log = Log().Mid(before);
+        EXPECT_TRUE(log.StartsWith(kOpened + "COMPORT NOTE: a lock file whose holder could not be read stands at " +
+                                   lockFile + " and was left in place.\n" + kCheckLine))
+            << log;
+        EXPECT_TRUE(log.EndsWith(kClosed)) << log;
+        ExpectIdle();
+        struct stat left;
+        EXPECT_EQ(lstat(lockFile.c_str(), &left), 0);
+        EXPECT_EQ(left.st_ino, put.st_ino);
+        EXPECT_EQ(left.st_mode, put.st_mode);
+        std::filesystem::remove(lockFile);
+    }
 }
 
 // A line that takes no more bytes: the bytes that the program writes to the

@@ -11,12 +11,16 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -55,6 +59,29 @@ private:
     bool ended_ = false;
 };
 
+// A thread of the test's own that lives until the case ends: its id names a
+// thread of this process, not a process.
+class WaitingThread {
+public:
+    WaitingThread() : thread_([this] { started_.set_value(gettid()); ended_.wait(); }) {}
+    ~WaitingThread()
+    {
+        end_.set_value();
+        thread_.join();
+    }
+    WaitingThread(const WaitingThread&) = delete;
+    WaitingThread& operator=(const WaitingThread&) = delete;
+
+    pid_t Id() const { return id_.get(); }
+
+private:
+    std::promise<pid_t> started_;
+    std::shared_future<pid_t> id_ = started_.get_future().share();
+    std::promise<void> end_;
+    std::future<void> ended_ = end_.get_future();
+    std::thread thread_;
+};
+
 // A lock file's text: the process id in ten characters and a newline.
 std::string LockText(long pid)
 {
@@ -78,6 +105,17 @@ void SetAge(const std::string& path, std::chrono::seconds age)
     stamp.tv_sec -= static_cast<time_t>(age.count());
     const timespec times[2] = {stamp, stamp};
     EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Waits until the file has stood at its name, unchanged, for over a second.
+void WaitTillOverASecondOld(const std::string& path)
+{
+    using namespace std::chrono;
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0) << path;
+    const system_clock::time_point appeared(
+        duration_cast<system_clock::duration>(seconds(info.st_ctim.tv_sec) + nanoseconds(info.st_ctim.tv_nsec)));
+    std::this_thread::sleep_until(appeared + milliseconds(1050));
 }
 
 constexpr uid_t kNobody = 65534;
@@ -262,6 +300,18 @@ protected:
         return rig.LinkFolder() + "/LCK..pts_" + device.substr(device.rfind('/') + 1);
     }
 
+    // The files of ours that placing a lock file left in the lock folder
+    // beside it; none are to stay.
+    std::vector<std::string> LeftBeside() const
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(rig.LinkFolder())) {
+            if (entry.path().filename().string().rfind("LTMP.", 0) == 0)
+                left.push_back(entry.path().filename().string());
+        }
+        return left;
+    }
+
     std::string HeldBy(long holder) const
     {
         const std::string process = holder != 0 ? " (process " + std::to_string(holder) + ")" : "";
@@ -350,25 +400,30 @@ TEST_F(PortSharingTest, LockFolderThatTakesNoFileLeavesThePortUsable)
 
 // Lock files in the forms that programs on Linux write. Each keeps the port
 // while it names a live process, whatever its age, and the reason names the
-// process; naming a process that is gone, or this very process, each is
-// replaced by ours. An empty file keeps the port while it is fresh, as a lock
-// still being written, and is stale once it is old.
+// process; naming a process that is gone, this very process, or a thread (an
+// id that came round again to one of ours), each is replaced by ours. An empty
+// file keeps the port while it is fresh, as a lock still being written, and
+// is stale once it is old: it is as new as its name, however old its content.
 TEST_F(PortSharingTest, LockFileInEveryFormIsRead)
 {
     WaitingProcess live;
     WaitingProcess gone;
     gone.End();
+    const WaitingThread thread;
     const long self = getpid();
     const auto withNames = [](long pid) { return std::to_string(pid) + " minicom root\n"; };
     const auto alone = [](long pid) { return std::to_string(pid) + "\n"; };
     constexpr std::chrono::hours kOld{1};
     constexpr std::chrono::seconds kNow{0};
+    // How the file came to stand at the lock's name, written `age` ago.
+    enum class Arrival { WrittenThere, LinkedJustNow, ThereForOverASecond };
     struct Case {
         const char* name;
         std::string text;
         std::chrono::seconds age;
         bool used;
         long holder; // named in the reason when the port is refused; 0: none
+        Arrival arrival = Arrival::WrittenThere;
     };
     const Case cases[] = {
         {"ten characters and a newline, live", LockText(live.Pid()), kOld, false, live.Pid()},
@@ -376,51 +431,94 @@ TEST_F(PortSharingTest, LockFileInEveryFormIsRead)
         {"the id with a program's and a user's name, live", withNames(live.Pid()), kNow, false, live.Pid()},
         {"four binary bytes, live", BinaryLockText(live.Pid()), kNow, false, live.Pid()},
         {"empty and fresh", "", kNow, false, 0},
+        {"empty, written long ago and linked at the name just now", "", kOld, false, 0, Arrival::LinkedJustNow},
         {"ten characters and a newline, gone", LockText(gone.Pid()), kNow, true, 0},
         {"the id alone, gone", alone(gone.Pid()), kNow, true, 0},
         {"the id with a program's and a user's name, gone", withNames(gone.Pid()), kNow, true, 0},
         {"four binary bytes, gone", BinaryLockText(gone.Pid()), kNow, true, 0},
-        {"empty and old", "", kOld, true, 0},
+        {"empty and old", "", kOld, true, 0, Arrival::ThereForOverASecond},
         {"empty and stamped ahead of the clock", "", -kOld, true, 0},
         {"this very process", LockText(self), kNow, true, 0},
         {"this very process in binary", BinaryLockText(self), kNow, true, 0},
+        {"a thread of this very process", LockText(thread.Id()), kNow, true, 0},
     };
+    const std::string elsewhere = rig.LinkFolder() + "/written-elsewhere";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(LockFile(), c.text);
-        SetAge(LockFile(), c.age);
+        const bool linked = c.arrival == Arrival::LinkedJustNow;
+        const std::string written = linked ? elsewhere : LockFile();
+        WriteFileBytes(written, c.text);
+        SetAge(written, c.age);
+        if (linked) {
+            ASSERT_EQ(link(elsewhere.c_str(), LockFile().c_str()), 0);
+            unlink(elsewhere.c_str());
+        }
+        if (c.arrival == Arrival::ThereForOverASecond)
+            WaitTillOverASecondOld(LockFile());
         EXPECT_EQ(port.Open("COM3:", kBaud), c.used);
         EXPECT_EQ(port.OpenFailureText(), c.used ? "" : HeldBy(c.holder));
         EXPECT_EQ(ReadFileBytes(LockFile()), c.used ? LockText(self) : c.text);
         port.Close();
         EXPECT_EQ(ReadFileBytes(LockFile()), c.used ? "" : c.text);
+        EXPECT_EQ(LeftBeside(), std::vector<std::string>());
         unlink(LockFile().c_str());
     }
 }
 
-// A program that puts its lock in the place of the stale one between our
-// look and our removal (played by a preloaded library) keeps its lock, and
-// the port is refused.
+// A program that puts its lock in the place of the stale one after our look
+// (played by a preloaded library) keeps its lock, and the port is refused:
+// while we ask whether the stale file's process lives, and right before the
+// stale file would go, the moment that no look of ours can cover. Where the
+// file system cannot exchange two names, the stale file is removed as before,
+// with a look right before: that covers the first moment only.
 TEST_F(PortSharingTest, LockPutInPlaceOfAStaleOneMeanwhileIsKept)
 {
     if (!ChildTestRun::InChild()) {
         EXPECT_TRUE(ChildTestRun::Run({TAVROLIN_RIVAL_LOCK_LIBRARY}));
         return;
     }
-    using Rival = void (*)(pid_t, const char*, const char*);
-    const auto rival = reinterpret_cast<Rival>(dlsym(RTLD_DEFAULT, "TavrolinRivalLock"));
-    ASSERT_NE(rival, nullptr) << "the rival's library is not preloaded";
+    using AtQuestion = void (*)(pid_t, const char*, const char*);
+    using AtRemoval = void (*)(const char*, const char*);
+    using NoExchange = void (*)(bool);
+    const auto atQuestion = reinterpret_cast<AtQuestion>(dlsym(RTLD_DEFAULT, "TavrolinRivalLock"));
+    const auto atRemoval = reinterpret_cast<AtRemoval>(dlsym(RTLD_DEFAULT, "TavrolinRivalLockAtRemoval"));
+    const auto noExchange = reinterpret_cast<NoExchange>(dlsym(RTLD_DEFAULT, "TavrolinNoExchange"));
+    ASSERT_TRUE(atQuestion && atRemoval && noExchange) << "the rival's library is not preloaded";
     WaitingProcess gone;
     gone.End();
-    WriteFileBytes(LockFile(), LockText(gone.Pid()));
     const std::string rivalFile = rig.LinkFolder() + "/rival";
     const long rivalProcess = getppid(); // lives while this test runs
-    WriteFileBytes(rivalFile, LockText(rivalProcess));
-    rival(gone.Pid(), LockFile().c_str(), rivalFile.c_str());
+    const struct {
+        const char* name;
+        std::function<void()> arm;
+        bool exchange;
+    } cases[] = {
+        {"while we ask after its process", [&] { atQuestion(gone.Pid(), LockFile().c_str(), rivalFile.c_str()); },
+         true},
+        {"right before it would go", [&] { atRemoval(LockFile().c_str(), rivalFile.c_str()); }, true},
+        {"while we ask after its process, no exchange",
+         [&] { atQuestion(gone.Pid(), LockFile().c_str(), rivalFile.c_str()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        noExchange(!c.exchange);
+        WriteFileBytes(LockFile(), LockText(gone.Pid()));
+        WriteFileBytes(rivalFile, LockText(rivalProcess));
+        c.arm();
 
-    EXPECT_FALSE(port.Open("COM3:", kBaud));
-    EXPECT_EQ(port.OpenFailureText(), HeldBy(rivalProcess));
-    EXPECT_EQ(ReadFileBytes(LockFile()), LockText(rivalProcess));
+        EXPECT_FALSE(port.Open("COM3:", kBaud));
+        EXPECT_EQ(port.OpenFailureText(), HeldBy(rivalProcess));
+        EXPECT_EQ(ReadFileBytes(LockFile()), LockText(rivalProcess));
+        EXPECT_FALSE(std::filesystem::exists(rivalFile)) << "the rival moved";
+        EXPECT_EQ(LeftBeside(), std::vector<std::string>());
+        unlink(LockFile().c_str());
+    }
+    // Where the file system cannot exchange, a stale lock is still replaced.
+    noExchange(true);
+    WriteFileBytes(LockFile(), LockText(gone.Pid()));
+    EXPECT_TRUE(port.Open("COM3:", kBaud));
+    EXPECT_EQ(ReadFileBytes(LockFile()), LockText(getpid()));
+    EXPECT_EQ(LeftBeside(), std::vector<std::string>());
 }
 
 // In the sticky lock folder a user may not remove another user's file. Such a
