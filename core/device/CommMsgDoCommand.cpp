@@ -26,11 +26,8 @@ constexpr int kPercent = 100;
 // held up behind three repeats.
 constexpr int kOwedForDataWaits = 4;
 
-constexpr unsigned char kCheckAnswer = 0x21;
 constexpr unsigned char kCaptureReply = 0x23;
-constexpr unsigned char kConditionReply = 0x25;
 constexpr unsigned char kDataReply = 0x27;
-constexpr unsigned char kDeviceError = 0xFF;
 constexpr unsigned char kAccepted = 'O';
 constexpr unsigned char kEnded = 'E';
 
@@ -43,19 +40,37 @@ constexpr int kFailedBlockByte = 10;
 constexpr int kFailureCountByte = 11;
 constexpr int kSamplesStart = 8;
 
+// A reply by its code, and the bytes a frame must hold to be that reply: up
+// to the last byte that the program reads of it.
+struct ReplyKind {
+    unsigned char code;
+    std::uint32_t length;
+};
+
+constexpr ReplyKind kCheckAnswer{0x21, 1}; // its code alone
+constexpr ReplyKind kCaptureAccepted{kCaptureReply, kSampleCountHigh + 2};
+constexpr ReplyKind kCaptureEnded{kCaptureReply, kStatusByte + 1};
+constexpr ReplyKind kConditionReply{0x25, kByteCountHigh + 2};
+constexpr ReplyKind kDeviceError{0xFF, kDeviceErrorCode + 1};
+
+// A data reply carries the samples of its block after its head.
+constexpr ReplyKind DataReply(std::uint32_t blockSamples)
+{
+    return {kDataReply, kSamplesStart + blockSamples};
+}
+
 // A reply wait: its polls at the fastest rate, and the longest reply it takes
-// (a device error frame, 5 bytes, outlasts the 4-byte check answer and
-// capture-ended reply; the condition reply reaches its byte count in byte 11).
+// (a device error frame outlasts the check answer and the capture-ended reply).
 struct ReplyWait {
     int polls;
     std::uint32_t longestReply;
 };
 
-constexpr ReplyWait kCheckWait{10, 5};                          // about 110 ms for the answer to a check
-constexpr ReplyWait kAcceptWait{50, 6};                         // about 510 ms for the capture to be accepted
-constexpr ReplyWait kCompletionWait{48, 5};                     // about 490 ms per wait for the capture's end
-constexpr ReplyWait kConditionWait{8, 12};                      // about 90 ms for the capture condition
-constexpr ReplyWait kDataWait{50, kSamplesStart + kBlockSize};  // about 510 ms for a data block
+constexpr ReplyWait kCheckWait{10, kDeviceError.length};         // about 110 ms for the answer to a check
+constexpr ReplyWait kAcceptWait{50, kCaptureAccepted.length};    // about 510 ms for the capture to be accepted
+constexpr ReplyWait kCompletionWait{48, kDeviceError.length};    // about 490 ms per wait for the capture's end
+constexpr ReplyWait kConditionWait{8, kConditionReply.length};   // about 90 ms for the capture condition
+constexpr ReplyWait kDataWait{50, DataReply(kBlockSize).length}; // about 510 ms for a data block
 
 enum CaptureError : std::uint8_t {
     kUnknown = 0,
@@ -85,10 +100,14 @@ unsigned Big16(const unsigned char* bytes, int at)
     return bytes[at] * 256u + bytes[at + 1];
 }
 
-// The sample bytes that a data reply of this length carries after its head.
-std::uint32_t SamplesIn(std::uint32_t replyLength)
+// A frame too short to hold every byte that the program reads of a reply is
+// not that reply: the bytes it lacks would read as the zeros that WaitReply
+// leaves in rxBuf, as though the device had sent them. A condition reply that
+// stops before the low byte of its count would announce a capture of another
+// length, an accepted one before its sample count another estimate.
+bool IsReply(const ReplyKind& kind, int code, std::uint32_t length)
 {
-    return replyLength > kSamplesStart ? replyLength - kSamplesStart : 0;
+    return code == kind.code && length >= kind.length;
 }
 
 // A data reply short of the samples its block needs answers no request: the
@@ -98,12 +117,14 @@ std::uint32_t SamplesIn(std::uint32_t replyLength)
 // 3-7), but its length can.
 bool IsTooShortForBlock(int code, std::uint32_t length, std::uint32_t blockSamples)
 {
-    return code == kDataReply && SamplesIn(length) < blockSamples;
+    return code == kDataReply && !IsReply(DataReply(blockSamples), code, length);
 }
 
-bool IsCaptureReply(int code, const unsigned char* reply, unsigned char status)
+// The two capture replies share their code and tell themselves apart by their status byte.
+bool IsCaptureReply(const ReplyKind& kind, unsigned char status, int code, std::uint32_t length,
+                    const unsigned char* reply)
 {
-    return code == kCaptureReply && reply[kStatusByte] == status;
+    return IsReply(kind, code, length) && reply[kStatusByte] == status;
 }
 
 int PollsAt(const ReplyWait& wait, int baudRate)
@@ -201,7 +222,7 @@ bool CommMsgDoCommand::DoCheck(CommandDialog* reportTo)
         LogFrame(reportTo, L"通信チェック:長さ=%d ", port->txLen, port->txBuf);
         const int code = WaitReply(length, PollsAt(kCheckWait, baudRate));
         ++attempts;
-        found = code == kCheckAnswer;
+        found = IsReply(kCheckAnswer, code, length);
         if (!found) {
             Log(reportTo, CheckMark(attempts));
             Progress(reportTo, kCheckAttempts, attempts);
@@ -267,7 +288,7 @@ bool CommMsgDoCommand::RunCaptureSequence(std::uint8_t mask, std::uint8_t patter
     int code = WaitReply(length, PollsAt(kAcceptWait, baudRate));
     LogFrame(dialog, L" - 収集開始応答:長さ=%d ", length, reply);
     Progress(dialog, kPercent, 10);
-    if (!IsCaptureReply(code, reply, kAccepted)) {
+    if (!IsCaptureReply(kCaptureAccepted, kAccepted, code, length, reply)) {
         error = kNotStarted;
         return false;
     }
@@ -285,7 +306,7 @@ bool CommMsgDoCommand::RunCaptureSequence(std::uint8_t mask, std::uint8_t patter
         ++k;
         Log(dialog, CompletionMark(k));
         Progress(dialog, static_cast<int>(limit), static_cast<int>(k));
-        if (stopRequested || IsCaptureReply(code, reply, kEnded))
+        if (stopRequested || IsCaptureReply(kCaptureEnded, kEnded, code, length, reply))
             break;
     }
     if (stopRequested) {
@@ -296,7 +317,7 @@ bool CommMsgDoCommand::RunCaptureSequence(std::uint8_t mask, std::uint8_t patter
         LogFrame(dialog, L" - 応答（収集を完了した）:長さ=%d ", length, reply);
         Progress(dialog, kPercent, 30);
     }
-    if (!IsCaptureReply(code, reply, kEnded)) {
+    if (!IsCaptureReply(kCaptureEnded, kEnded, code, length, reply)) {
         error = kNotEnded;
         return false;
     }
@@ -308,7 +329,7 @@ bool CommMsgDoCommand::RunCaptureSequence(std::uint8_t mask, std::uint8_t patter
     code = WaitReply(length, PollsAt(kConditionWait, baudRate));
     LogFrame(dialog, L" - 収集条件取得応答:長さ=%d ", length, reply);
     Progress(dialog, kPercent, 50);
-    if (code != kConditionReply) {
+    if (!IsReply(kConditionReply, code, length)) {
         error = kNoCondition;
         return false;
     }
@@ -504,7 +525,8 @@ wxString CommMsgDoCommand::CaptureErrorMessage(std::uint8_t error, const unsigne
     switch (error) {
     case kNotStarted: {
         wxString message = L"収集を開始できませんでした。 ";
-        if (reply[0] == kDeviceError)
+        // An error frame too short to hold its error code reads 0 there, which names no error.
+        if (reply[0] == kDeviceError.code)
             message += DeviceErrorText(reply[kDeviceErrorCode]);
         return message;
     }

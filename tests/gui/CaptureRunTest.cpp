@@ -724,6 +724,32 @@ TEST_F(CaptureRunTest, AnnouncedByteCountDecidesTheRequests)
     EXPECT_TRUE(Log().EndsWith(L"データ転送開始\n\n\n未知のエラー\nコマンド:長さ=0 " + kClosed)) << Log();
 }
 
+// A condition reply that ends before the low byte of its count (1500, 0x05DC),
+// its length field saying so, is no condition reply: the capture ends as when
+// none came, the samples stored before stay, and the next capture, with whole
+// replies, stores the device's bytes.
+TEST_F(CaptureRunTest, ConditionReplyTooShortForItsCountEndsTheCaptureAsNone)
+{
+    sim.Configure([](SimDevice::Behaviour& b) {
+        b.sampleBytes = 1500;
+        b.cutReplies = {SimDevice::ReplyKind::Condition};
+    });
+    Run("ID_BUTTON_CAPTURE");
+    EXPECT_TRUE(Log().EndsWith(L" - 収集条件取得応答:長さ=11 [25][00][08][01][00][00][00][96][00][00][05]\n\n\n"
+                               L"ログ状態の取得に失敗しました。\nコマンド:長さ=0 " +
+                               kClosed))
+        << Log();
+    EXPECT_FALSE(Received(sim, 0x26));
+    ExpectTestRamp(Setting(0));
+    ExpectIdle();
+
+    sim.Configure([](SimDevice::Behaviour& b) { b.cutReplies.clear(); });
+    Run("ID_BUTTON_CAPTURE");
+    EXPECT_EQ(Data(Setting(0)), SimDevice::Samples(1500, 0, 0));
+    EXPECT_TRUE(Log().EndsWith(kCaptured + kClosed)) << Log();
+    ExpectIdle();
+}
+
 TEST_F(CaptureRunTest, BlockThatFailsTwiceIsAskedAgainAndStored)
 {
     sim.Configure([](SimDevice::Behaviour& b) {

@@ -250,6 +250,14 @@ bool SimDevice::WaitForCommands(std::size_t count, int timeoutMs) const
                                  [&] { return commands.size() >= count; });
 }
 
+bool SimDevice::WaitForReply(const Bytes& reply, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> guard(stateLock);
+    return stateChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        return std::find(sentReplies.begin(), sentReplies.end(), reply) != sentReplies.end();
+    });
+}
+
 int SimDevice::DataBlocksServed() const
 {
     std::lock_guard<std::mutex> guard(stateLock);
@@ -369,7 +377,7 @@ bool SimDevice::AnswerReplaced(unsigned char code)
 
 void SimDevice::AnswerCheck(const Bytes&)
 {
-    Reply(Frame(kCheck + 1, {kRequestMarker}));
+    Reply(ReplyFrame(ReplyKind::CheckAnswer, kCheck + 1, {kRequestMarker}));
 }
 
 void SimDevice::AnswerCaptureStart(const Bytes& command)
@@ -388,7 +396,7 @@ void SimDevice::AnswerCaptureStart(const Bytes& command)
     capture.bytes = std::min(now.sampleBytes, 0xFFFFu);
     Bytes payload{kAccepted};
     PutBig(payload, capture.bytes, 2);
-    Reply(Frame(kCaptureStart + 1, payload));
+    Reply(ReplyFrame(ReplyKind::CaptureAccepted, kCaptureStart + 1, payload));
 }
 
 void SimDevice::AnswerConditionQuery(const Bytes&)
@@ -398,7 +406,7 @@ void SimDevice::AnswerConditionQuery(const Bytes&)
     payload.push_back(capture.mask);
     payload.push_back(capture.pattern);
     PutBig(payload, capture.bytes, 2); // bytes 10 and 11 of the frame
-    Reply(Frame(kConditionQuery + 1, payload));
+    Reply(ReplyFrame(ReplyKind::Condition, kConditionQuery + 1, payload));
 }
 
 void SimDevice::AnswerDataRequest(const Bytes& command)
@@ -435,7 +443,15 @@ void SimDevice::AnswerDataRequest(const Bytes& command)
 
 void SimDevice::SendError(unsigned char code, unsigned char error)
 {
-    Reply(Frame(kDeviceError, {code, error}));
+    Reply(ReplyFrame(ReplyKind::DeviceError, kDeviceError, {code, error}));
+}
+
+SimDevice::Bytes SimDevice::ReplyFrame(ReplyKind kind, unsigned char code, Bytes payload) const
+{
+    std::lock_guard<std::mutex> guard(stateLock);
+    if (behaviour.cutReplies.count(kind) != 0 && !payload.empty())
+        payload.pop_back();
+    return Frame(code, payload);
 }
 
 int SimDevice::TakeHold(int block)
@@ -475,7 +491,7 @@ SimDevice::Bytes SimDevice::StrayBefore(int block) const
 void SimDevice::ReportCaptureEnd()
 {
     capture.ended = true;
-    Reply(Frame(kCaptureStart + 1, {kEnded}));
+    Reply(ReplyFrame(ReplyKind::CaptureEnded, kCaptureStart + 1, {kEnded}));
 }
 
 void SimDevice::Reply(const Bytes& bytes, int holdMs)
@@ -489,7 +505,14 @@ void SimDevice::Reply(const Bytes& bytes, int holdMs)
 void SimDevice::SendDueReplies()
 {
     while (!replies.empty() && replies.front().due <= Clock::now() && master >= 0) {
-        Send(replies.front().bytes);
+        Bytes& reply = replies.front().bytes;
+        Send(reply);
+        const bool dataReply = !reply.empty() && reply[0] == kDataRequest + 1;
+        if (!dataReply) {
+            std::lock_guard<std::mutex> guard(stateLock);
+            sentReplies.push_back(std::move(reply));
+            stateChanged.notify_all();
+        }
         replies.pop_front();
     }
 }

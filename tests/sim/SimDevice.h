@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     static constexpr int kIgnored = -1;
     // The key of strayBeforeData that stands for every block.
     static constexpr int kEveryBlock = -1;
+    // The replies that cutReplies can cut.
+    enum class ReplyKind { CheckAnswer, CaptureAccepted, CaptureEnded, Condition, DeviceError };
 
     struct Behaviour {
         bool paced = true;           // sends at the baud rate the program set on the line
@@ -55,6 +58,9 @@ public:
         // a stray frame there.
         std::map<int, Bytes> strayBeforeData;
         int hangUpAfterBlocks = -1; // closes the line at the first request after serving this many blocks
+        // Replies of these kinds go out one byte short at their end, every
+        // time, their length field saying so.
+        std::set<ReplyKind> cutReplies;
     };
 
     // What the program set on the line, as the device sees it.
@@ -92,6 +98,9 @@ public:
     std::vector<std::chrono::steady_clock::time_point> CommandTimes() const;
     // Waits until this many frames have come, up to timeoutMs; false if they did not.
     bool WaitForCommands(std::size_t count, int timeoutMs) const;
+    // Waits until this reply has gone out, up to timeoutMs; false if it did not.
+    // Data replies, and what SendRaw sends, are not looked for.
+    bool WaitForReply(const Bytes& reply, int timeoutMs) const;
     int DataBlocksServed() const;
 
     // The first `count` samples of a capture with this trigger: the device
@@ -122,6 +131,8 @@ private:
     void AnswerConditionQuery(const Bytes& command);
     void AnswerDataRequest(const Bytes& command);
     void SendError(unsigned char code, unsigned char error);
+    // The frame of a reply of this kind, cut when the behaviour says so.
+    Bytes ReplyFrame(ReplyKind kind, unsigned char code, Bytes payload) const;
     // The hold of the next request for `block`, taken out of requestHolds; 0 when it has none.
     int TakeHold(int block);
     // The value for `block` in one of the behaviour's once-only maps, taken out
@@ -161,6 +172,7 @@ private:
     Behaviour behaviour;
     std::vector<Bytes> commands;
     std::vector<std::chrono::steady_clock::time_point> commandTimes;
+    std::vector<Bytes> sentReplies; // every reply but the data replies, the bulk of a capture, that has gone out
     std::deque<Bytes> outbox;
     int blocksServed = 0;
     bool hangUpRequested = false;

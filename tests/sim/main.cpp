@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <pthread.h>
+#include <set>
 #include <string>
 
 namespace {
@@ -15,6 +17,7 @@ void Usage()
     std::fprintf(stderr,
                  "usage: tavrolin-simdevice [--com N] [--link-folder DIR] [--samples N] [--capture-ms N]\n"
                  "                          [--data-head HEX] [--no-pacing] [--silent] [--never-end]\n"
+                 "                          [--cut-reply KIND]...\n"
                  "  --com N            link DIR/COM<N> to the device, so that the port \"COM<N>:\" opens it\n"
                  "  --link-folder DIR  folder of the link (default: ~/.tavrolin)\n"
                  "  --samples N        bytes a capture holds (default 4096, at most 65535)\n"
@@ -22,7 +25,9 @@ void Usage()
                  "  --data-head HEX    bytes 3-7 of every data reply, 10 hex digits (default: the request's)\n"
                  "  --no-pacing        send at once instead of at the line's baud rate\n"
                  "  --silent           answer nothing\n"
-                 "  --never-end        accept captures but never report their end\n");
+                 "  --never-end        accept captures but never report their end\n"
+                 "  --cut-reply KIND   send every reply of this kind one byte short at its end, the length\n"
+                 "                     field saying so; KIND: check, accepted, ended or condition\n");
 }
 
 bool ReadNumber(const char* text, int& value)
@@ -44,6 +49,22 @@ bool ReadHead(const std::string& text, SimDevice::Bytes& head)
     head.clear();
     for (std::size_t at = 0; at < text.size(); at += 2)
         head.push_back(static_cast<unsigned char>(std::stoul(text.substr(at, 2), nullptr, 16)));
+    return true;
+}
+
+bool ReadReplyKind(const std::string& text, std::set<SimDevice::ReplyKind>& kinds)
+{
+    using Kind = SimDevice::ReplyKind;
+    static const std::map<std::string, Kind> kNames = {
+        {"check", Kind::CheckAnswer},
+        {"accepted", Kind::CaptureAccepted},
+        {"ended", Kind::CaptureEnded},
+        {"condition", Kind::Condition},
+    };
+    const auto found = kNames.find(text);
+    if (found == kNames.end())
+        return false;
+    kinds.insert(found->second);
     return true;
 }
 
@@ -92,6 +113,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.folder = argv[++i];
         else if (option == "--data-head") {
             if (!ReadHead(argv[++i], behaviour.dataReplyHead))
+                return false;
+        } else if (option == "--cut-reply") {
+            if (!ReadReplyKind(argv[++i], behaviour.cutReplies))
                 return false;
         } else if (!ReadNumberOption(option, argv[++i], options))
             return false;

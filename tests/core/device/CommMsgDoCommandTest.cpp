@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <future>
+#include <ostream>
 #include <vector>
 
 // One line of 120 completion waits: its number first, then "+" every fifth
@@ -93,3 +96,124 @@ TEST_F(TransferTest, StopBeforeABlockIsAskedForSendsNoRequest)
     EXPECT_EQ(SimDevice::Bytes(port.rxBuf, port.rxBuf + CommMsg::kRxBufSize), dump);
     EXPECT_FALSE(sim.WaitForCommands(1, 100)) << "a request went out";
 }
+
+// A device whose replies of one kind end a byte early, their length field
+// saying so, and what the program must make of each: a frame too short to hold
+// a byte that the program reads of a reply is not that reply. The check answer
+// is read by its code alone; the cut capture-ended reply is followed by a whole
+// one. Then a capture with whole replies stores the device's bytes.
+struct CutReplyCase {
+    const char* name;
+    std::function<void(SimDevice::Behaviour&)> misbehave;
+    SimDevice::Bytes cutReply;           // as the device sends it
+    bool check;                          // the step: a check, else a capture
+    bool ok;                             // the check found the device, the capture stored its bytes
+    std::vector<unsigned char> received; // the codes of the commands the device got
+    const wchar_t* failure;              // the message of a capture that failed
+    SimDevice::Bytes thenWhole;          // sent once the cut reply has gone out
+};
+
+void PrintTo(const CutReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CutReplyTest : public SimPortTest, public testing::WithParamInterface<CutReplyCase> {
+protected:
+    // 0x05DC: the low byte of the count is not 0, which a missing byte reads as.
+    static constexpr unsigned kTotal = 1500;
+    // Only against hanging: the cut reply goes out at once.
+    static constexpr int kCutReplyMs = 5000;
+
+    void SetUp() override
+    {
+        SimPortTest::SetUp();
+        sim.Configure([](SimDevice::Behaviour& b) { b.sampleBytes = kTotal; });
+    }
+
+    // A capture without a trigger at 150 ns; true when it stored samples.
+    bool Capture()
+    {
+        samples.assign(CommMsgDoCommand::kCaptureSize, 0);
+        count = 0;
+        error = 0;
+        return rig.command.RunCaptureSequence(0, 0, 150, samples.data(), CommMsgDoCommand::kCaptureSize, count,
+                                              error);
+    }
+
+    SimDevice::Bytes Stored() const { return SimDevice::Bytes(samples.begin(), samples.begin() + count); }
+
+    std::vector<unsigned char> ReceivedCodes() const
+    {
+        std::vector<unsigned char> codes;
+        for (const SimDevice::Bytes& command : sim.Commands())
+            codes.push_back(command.at(0));
+        return codes;
+    }
+
+    std::vector<unsigned char> samples;
+    std::uint32_t count = 0;
+    std::uint8_t error = 0;
+};
+
+TEST_P(CutReplyTest, IsTakenOnlyWhenItHoldsEveryByteRead)
+{
+    const CutReplyCase& c = GetParam();
+    sim.Configure(c.misbehave);
+    auto step = std::async(std::launch::async, [&] { return c.check ? rig.command.DoCheck(nullptr) : Capture(); });
+    const bool cutReplySent = sim.WaitForReply(c.cutReply, kCutReplyMs);
+    if (cutReplySent && !c.thenWhole.empty())
+        sim.SendRaw(c.thenWhole);
+    EXPECT_EQ(step.get(), c.ok);
+    EXPECT_TRUE(cutReplySent) << "the device did not send the cut reply";
+    EXPECT_EQ(ReceivedCodes(), c.received);
+    if (!c.check && c.ok) {
+        EXPECT_EQ(Stored(), SimDevice::Samples(kTotal, 0, 0));
+    } else if (!c.check) {
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(CommMsgDoCommand::CaptureErrorMessage(error, port.rxBuf).utf8_string(),
+                  wxString(c.failure).utf8_string());
+    }
+
+    sim.Configure([](SimDevice::Behaviour& b) {
+        b = SimDevice::Behaviour();
+        b.sampleBytes = kTotal;
+    });
+    EXPECT_TRUE(Capture()) << "with whole replies";
+    EXPECT_EQ(Stored(), SimDevice::Samples(kTotal, 0, 0));
+}
+
+namespace {
+
+using Kind = SimDevice::ReplyKind;
+
+const wchar_t* const kNotStarted = L"収集を開始できませんでした。 ";
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    CommMsgDoCommand, CutReplyTest,
+    testing::Values(
+        CutReplyCase{"CheckAnswer", [](SimDevice::Behaviour& b) { b.cutReplies = {Kind::CheckAnswer}; },
+                     {0x21, 0x00, 0x00}, true, true, {0x20}, nullptr, {}},
+        // The device's capture would take a minute: the program gives up on it
+        // at once, and the next capture starts the device's anew long before
+        // the end of this one could come into it.
+        CutReplyCase{"CaptureAccepted",
+                     [](SimDevice::Behaviour& b) {
+                         b.cutReplies = {Kind::CaptureAccepted};
+                         b.captureMs = 60000;
+                     },
+                     {0x23, 0x00, 0x02, 'O', 0x05}, false, false, {0x22}, kNotStarted, {}},
+        CutReplyCase{"CaptureEnded", [](SimDevice::Behaviour& b) { b.cutReplies = {Kind::CaptureEnded}; },
+                     {0x23, 0x00, 0x00}, false, true, {0x22, 0x24, 0x26, 0x26}, nullptr, {0x23, 0x00, 0x01, 'E'}},
+        CutReplyCase{"Condition", [](SimDevice::Behaviour& b) { b.cutReplies = {Kind::Condition}; },
+                     {0x25, 0x00, 0x08, 0x01, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00, 0x05}, false, false,
+                     {0x22, 0x24}, L"ログ状態の取得に失敗しました。", {}},
+        CutReplyCase{"DeviceError",
+                     [](SimDevice::Behaviour& b) {
+                         b.cutReplies = {Kind::DeviceError};
+                         b.deviceErrors = {{0x22, 0xF3}};
+                     },
+                     {0xFF, 0x00, 0x01, 0x22}, false, false, {0x22}, kNotStarted, {}}),
+    [](const testing::TestParamInfo<CutReplyCase>& info) { return info.param.name; });
