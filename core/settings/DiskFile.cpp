@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,11 +31,6 @@ using Clock = std::chrono::steady_clock;
 // that has stopped answering).
 constexpr int kLockWaitMs = 2000;
 
-// How often a save looks again for the file that the name leads to, when the
-// one it locked was moved or replaced meanwhile: each program that saves the
-// same file through a new file at the same moment costs one look.
-constexpr int kLooks = 5;
-
 // The status of the file that the descriptor leads to; all zero (no kind at
 // all) when fstat fails.
 struct stat StatusOf(int descriptor)
@@ -50,6 +44,21 @@ struct stat StatusOf(int descriptor)
 mode_t KindOf(int descriptor)
 {
     return StatusOf(descriptor).st_mode & S_IFMT;
+}
+
+// Whether the descriptor was opened for reading as well.
+bool Readable(int descriptor)
+{
+    return (fcntl(descriptor, F_GETFL) & O_ACCMODE) != O_WRONLY;
+}
+
+// Whether `path`, through its links, still leads to the file open at
+// `descriptor`: another program's save may have put a new file in its place.
+bool NameLeadsTo(const wxString& path, int descriptor)
+{
+    struct stat named {};
+    const struct stat opened = StatusOf(descriptor);
+    return stat(path.fn_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 int MillisecondsUntil(Clock::time_point deadline)
@@ -71,6 +80,51 @@ std::size_t WriteAll(int descriptor, std::string_view bytes)
             break;
     }
     return taken;
+}
+
+// Hands what `file` holds, from its start whatever its position, to `take`
+// a chunk at a time until its end: 0, or the system's error, or the first
+// that `take` gives.
+template <typename Take>
+int ReadInChunks(int file, Take take)
+{
+    char chunk[16384];
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(file, chunk, sizeof chunk, at);
+        if (got == 0)
+            return 0;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        const int error = take(std::string_view(chunk, static_cast<std::size_t>(got)));
+        if (error != 0)
+            return error;
+        at += got;
+    }
+}
+
+// The whole of a regular file, when it holds no more than maxBytes: 0, else
+// the system's error, or EFBIG where it holds more.
+int ReadWhole(int file, std::size_t maxBytes, std::string& bytes)
+{
+    const int error = ReadInChunks(file, [&](std::string_view chunk) {
+        return bytes.append(chunk).size() > maxBytes ? EFBIG : 0;
+    });
+    if (error != 0)
+        bytes.clear();
+    return error;
+}
+
+// Copies what `from` holds from its start to `to`: 0, or the system's error.
+int CopyContent(int from, int to)
+{
+    return ReadInChunks(from, [to](std::string_view chunk) {
+        errno = 0;
+        if (WriteAll(to, chunk) == chunk.size())
+            return 0;
+        return errno != 0 ? errno : EIO;
+    });
 }
 
 // Writes the bytes over a regular file from its start and then cuts it after
@@ -170,73 +224,6 @@ bool WriteToDevice(int device, const wxString& named, const std::string& bytes)
     return false;
 }
 
-// A copy kept earlier may hold what its run could not read, so none is ever
-// overwritten: the old file moves to the first of "<file>.bak", "<file>.bak2",
-// "<file>.bak3" and so on that is free when it moves, also while another
-// program keeps a copy of the same file.
-bool KeepAsCopy(const FileInFolder& place, std::string& copy)
-{
-    const int error = place.MoveToNumbered(place.Name(), place.Name() + ".bak", copy);
-    if (error == EEXIST)
-        wxLogError("'%s' is not replaced: every name for a copy of it is taken.", place.Shown(place.Name()));
-    else if (error != 0)
-        wxLogSysError(error, _("File '%s' couldn't be renamed '%s'"), place.Shown(place.Name()), place.Shown(copy));
-    return error == 0;
-}
-
-// A descriptor of its own for reading the file that `file` leads to, as the
-// user may read it: -1 for a file that the user may write but not read.
-int OpenForReading(int file)
-{
-    return open(("/proc/self/fd/" + std::to_string(file)).c_str(), O_RDONLY | O_CLOEXEC);
-}
-
-// Copies what `from` holds from its start to `to`.
-bool CopyContent(int from, int to)
-{
-    char chunk[16384];
-    for (;;) {
-        const ssize_t got = read(from, chunk, sizeof chunk);
-        if (got == 0)
-            return true;
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || WriteAll(to, std::string_view(chunk, static_cast<std::size_t>(got))) != std::size_t(got))
-            return false;
-    }
-}
-
-// The old file as it is now, in a new file beside it: the first free name of
-// "<file>.bak", "<file>.bak2" and so on, flushed to the disk together with its
-// name. False, reported, when none can be made; `copy` is then empty. A file
-// that the user may not read cannot be copied.
-bool CopyAsItIs(const FileInFolder& place, int old, std::string& copy)
-{
-    const wxFile from(OpenForReading(old));
-    if (!from.IsOpened()) {
-        wxLogError("'%s' could not be read, so no copy of it can be kept, and it can only be rewritten in place: "
-                   "nothing was written to it.",
-                   place.Shown(place.Name()));
-        return false;
-    }
-    wxFile out(place.CreateNumbered(place.Name() + ".bak", 0600, copy));
-    if (!out.IsOpened()) {
-        const int error = errno;
-        wxLogSysError(error, _("can't create file '%s'"), place.Shown(copy));
-        copy.clear();
-        return false;
-    }
-    CarryOverAttributes(old, out.fd()); // where it cannot, the copy stays the user's, for the user alone
-    if (!CopyContent(from.fd(), out.fd()) || fsync(out.fd()) != 0 || !out.Close()) {
-        wxLogSysError(_("can't write to file '%s'"), place.Shown(copy));
-        place.Remove(copy);
-        copy.clear();
-        return false;
-    }
-    place.Sync();
-    return true;
-}
-
 // Whether a file size limit (ulimit -f) lets a file grow to `size` bytes. It
 // is looked at before anything is written: a write past it would stop half
 // way, with a file cut short or a copy that does not hold the old file whole.
@@ -250,6 +237,72 @@ bool ReportNoRoom(int error, const wxString& what, const FileInFolder& place)
 {
     wxLogSysError(error, "There is no room for %s '%s': nothing was written to it", what, place.Shown(place.Name()));
     return false;
+}
+
+// A new file of our own beside the old one, for the user alone: its
+// descriptor, or -1 with errno set.
+int CreateOwnFile(const FileInFolder& place, std::string& made)
+{
+    return place.CreateNumbered(place.Name() + "." + std::to_string(getpid()) + ".tmp", 0600, made);
+}
+
+// Where a copy of the old file is to go, and the file is left as it is.
+bool ReportNoCopy(const FileInFolder& place, int error)
+{
+    const wxString name = place.Shown(place.Name());
+    if (error == EBADF)
+        wxLogError("'%s' could not be read, so no copy of it can be kept, and it can only be rewritten in place: "
+                   "nothing was written to it.",
+                   name);
+    else if (error == EEXIST)
+        wxLogError("Every name for a copy of '%s' is taken: nothing was written to it.", name);
+    else if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        ReportNoRoom(error, "a copy of", place);
+    else
+        wxLogSysError(error, "No copy of '%s' could be made beside it: nothing was written to it", name);
+    return false;
+}
+
+// The old file as it is now, written whole and flushed under a new name of
+// our own, and only then given the first free name of "<file>.bak",
+// "<file>.bak2" and so on, never one that is taken: a copy kept earlier may
+// hold what its run could not read. Under a copy's name there is thus always
+// a whole copy, also where the program is killed while it writes one.
+// 0, else the system's error (EBADF for a file that the user may not read),
+// and nothing is left.
+int CopyAsItIs(const FileInFolder& place, int old, std::string& copy)
+{
+    if (!Readable(old))
+        return EBADF;
+    std::string temporary;
+    wxFile out(CreateOwnFile(place, temporary));
+    if (!out.IsOpened())
+        return errno;
+    CarryOverAttributes(old, out.fd()); // where it cannot, the copy stays the user's, for the user alone
+    int error = CopyContent(old, out.fd());
+    if (error == 0 && fsync(out.fd()) != 0)
+        error = errno;
+    if (error == 0)
+        error = out.Close() ? place.MoveToNumbered(temporary, place.Name() + ".bak", copy) : EIO;
+    if (error != 0) {
+        place.Remove(temporary);
+        copy.clear();
+        return error;
+    }
+    place.Sync();
+    return 0;
+}
+
+// The old file keeps its content under a copy's name, the first free one of
+// "<file>.bak", "<file>.bak2" and so on, as a second name of its own while it
+// still has its name: the name leads to a whole file at every moment, the
+// copy is whole from its first, and a save killed right after leaves the old
+// file with both names. Where the file system makes no second names, the copy
+// is written in full.
+int KeepAsCopy(const FileInFolder& place, int old, std::string& copy)
+{
+    const int error = place.LinkToNumbered(place.Name(), place.Name() + ".bak", copy);
+    return error == EPERM || error == EOPNOTSUPP ? CopyAsItIs(place, old, copy) : error;
 }
 
 // Makes sure that `bytes` fit into the file before a byte of it changes: a
@@ -280,15 +333,17 @@ int ReserveRoom(int file, std::string_view bytes)
 }
 
 // A copy of the old file for the time of its rewrite in place, or for good
-// with keepCopy, without which the rewrite then must not go on: false where
-// it must not. A copy that only guards the rewrite is no reason to give the
-// rewrite up, nor to report.
+// with keepCopy: false, reported, where the rewrite must not go on. Without
+// a copy, a rewrite cut short would leave neither the old content nor the
+// new, so only a folder that takes no new file at all goes without one, and
+// only where none is to be kept; a full disk or any other failure leaves the
+// file as it is.
 bool CopyForTheRewrite(const FileInFolder& place, int old, bool keepCopy, std::string& copy)
 {
-    std::optional<wxLogNull> quiet;
-    if (!keepCopy)
-        quiet.emplace();
-    return CopyAsItIs(place, old, copy) || !keepCopy;
+    const int error = CopyAsItIs(place, old, copy);
+    if (error == 0 || (!keepCopy && (error == EACCES || error == EPERM)))
+        return true;
+    return ReportNoCopy(place, error);
 }
 
 // The rewrite failed on the way: the file may hold part of the new bytes.
@@ -332,21 +387,27 @@ bool RewriteInPlace(const FileInFolder& place, int old, const std::string& bytes
     return true;
 }
 
-// The new file, written and closed, takes the old one's place; the old file
-// moves to a copy first when it is to be kept.
-bool RenameOverOld(const FileInFolder& place, wxFile& out, const std::string& temporary, const std::string& bytes,
-                   bool keepCopy)
+// The new file, written and closed, takes the old one's place in one step,
+// so that the name leads to the old file or the new one at every moment; the
+// old file gets a copy's name first when it is to be kept.
+bool RenameOverOld(const FileInFolder& place, int old, wxFile& out, const std::string& temporary,
+                   const std::string& bytes, bool keepCopy)
 {
     std::string copy;
-    if (!Rewrite(out.fd(), place.Shown(temporary), bytes) || !out.Close() || (keepCopy && !KeepAsCopy(place, copy))) {
+    bool ready = Rewrite(out.fd(), place.Shown(temporary), bytes) && out.Close();
+    if (ready && keepCopy) {
+        const int noCopy = KeepAsCopy(place, old, copy);
+        ready = noCopy == 0 || ReportNoCopy(place, noCopy);
+    }
+    if (!ready) {
         place.Remove(temporary);
         return false;
     }
     const int error = place.RenameOver(temporary, place.Name());
     if (error != 0) {
         wxLogSysError(error, _("File '%s' couldn't be renamed '%s'"), place.Shown(temporary), place.Shown(place.Name()));
-        if (keepCopy)
-            place.MoveWithoutReplacing(copy, place.Name()); // unless something has taken its place meanwhile
+        if (!copy.empty())
+            place.Remove(copy); // the old file still has its name
         place.Remove(temporary);
         return false;
     }
@@ -364,13 +425,19 @@ bool RenameOverOld(const FileInFolder& place, wxFile& out, const std::string& te
 bool ReplaceRegularFile(const FileInFolder& place, int old, const DiskFile::Content& content)
 {
     const std::string& bytes = content.bytes;
-    const bool keepCopy = content.keepCopy;
     if (!SizeLimitLetsGrowTo(bytes.size()))
         return ReportNoRoom(EFBIG, "the new content of", place);
-    if (StatusOf(old).st_nlink > 1)
-        return RewriteInPlace(place, old, bytes, keepCopy);
+    // A save killed after it gave the old file a copy's name, and before the
+    // new file took the name, left that copy as a second name: it is no name
+    // to keep (rewritten in place, the copy would change along with the
+    // file), and it is the copy to keep.
+    const struct stat status = StatusOf(old);
+    const nlink_t copies = status.st_nlink > 1 ? place.CountNumbered(place.Name() + ".bak", status) : 0;
+    const bool keepCopy = content.keepCopy && copies == 0;
+    if (status.st_nlink - copies > 1)
+        return RewriteInPlace(place, old, bytes, content.keepCopy);
     std::string temporary;
-    wxFile out(place.CreateNumbered(place.Name() + "." + std::to_string(getpid()) + ".tmp", 0600, temporary));
+    wxFile out(CreateOwnFile(place, temporary));
     if (!out.IsOpened()) {
         const int error = errno;
         if (error == EACCES || error == EPERM)
@@ -383,37 +450,22 @@ bool ReplaceRegularFile(const FileInFolder& place, int old, const DiskFile::Cont
         place.Remove(temporary);
         return RewriteInPlace(place, old, bytes, keepCopy);
     }
-    return RenameOverOld(place, out, temporary, bytes, keepCopy);
+    return RenameOverOld(place, old, out, temporary, bytes, keepCopy);
 }
 
-// The whole of a regular file from where it is read, when it holds no more
-// than maxBytes: 0, else the system's error, or EFBIG where it holds more.
-int ReadWhole(int file, std::size_t maxBytes, std::string& bytes)
+// What the file holds for its save, read through the descriptor that its
+// lock is on: the file locked, whatever the name leads to by now, and with
+// nothing else needed (no /proc). A file that the user may write but not
+// read, or that holds too much, is Unreadable without a word: the read at
+// start has said so. Any other failure is reported here.
+DiskFile::ReadResult ReadForTheSave(int file, const wxString& path, std::size_t maxBytes, std::string& bytes)
 {
-    char chunk[16384];
-    int error = 0;
-    while (error == 0) {
-        const ssize_t got = read(file, chunk, sizeof chunk);
-        if (got == 0)
-            return 0;
-        if (got < 0)
-            error = errno;
-        else if (bytes.append(chunk, static_cast<std::size_t>(got)).size() > maxBytes)
-            error = EFBIG;
-    }
-    bytes.clear();
-    return error;
-}
-
-// What the file holds for its save, read through a descriptor of its own. A
-// file that the user may write but not read, or that cannot be read whole,
-// is Unreadable; no reason is given, since the read at start has given it.
-DiskFile::ReadResult ReadForTheSave(int file, std::size_t maxBytes, std::string& bytes)
-{
-    const wxFile readable(OpenForReading(file));
-    if (!readable.IsOpened() || ReadWhole(readable.fd(), maxBytes, bytes) != 0)
+    if (!Readable(file))
         return DiskFile::ReadResult::Unreadable;
-    return DiskFile::ReadResult::Read;
+    const int error = ReadWhole(file, maxBytes, bytes);
+    if (error != 0 && error != EFBIG)
+        wxLogSysError(error, _("Read error on file '%s'"), path);
+    return error == 0 ? DiskFile::ReadResult::Read : DiskFile::ReadResult::Unreadable;
 }
 
 // Where a save stands after its look at the file that the name led to.
@@ -442,7 +494,7 @@ Outcome UpdateRegularFile(const wxString& path, int file, Clock::time_point dead
         return Outcome::NotSaved;
     }
     std::string old;
-    const DiskFile::ReadResult read = ReadForTheSave(file, maxBytes, old);
+    const DiskFile::ReadResult read = ReadForTheSave(file, path, maxBytes, old);
     return ReplaceRegularFile(place, file, make(read, old)) ? Outcome::Saved : Outcome::NotSaved;
 }
 
@@ -458,53 +510,87 @@ DiskFile::ReadResult NotRead(const wxString& path, int error)
     return DiskFile::ReadResult::Unreadable;
 }
 
-} // namespace
-
-DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, std::string& bytes)
+// The regular file that `path` leads to, opened for reading; where there is
+// none, -1 and what a read gives for it.
+int OpenToRead(const wxString& path, DiskFile::ReadResult& none)
 {
-    bytes.clear();
     // A device or a pipe holds no settings. It is not even opened: opening a
     // serial line moves its modem lines.
     struct stat status;
-    if (stat(path.fn_str(), &status) != 0)
-        return NotRead(path, errno);
+    if (stat(path.fn_str(), &status) != 0) {
+        none = NotRead(path, errno);
+        return -1;
+    }
+    none = DiskFile::ReadResult::Missing;
     if (!S_ISREG(status.st_mode))
-        return ReadResult::Missing;
+        return -1;
     // What was looked at may be gone by now: the open does not wait (for a
     // pipe's writer, a terminal's line), and what was opened decides.
     const int descriptor = open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
-        return NotRead(path, errno);
-    wxFile opened(descriptor);
-    if (KindOf(descriptor) != S_IFREG)
-        return ReadResult::Missing;
-    // Not while another program saves it.
-    const FileLock lock(descriptor, false, kLockWaitMs);
-    if (lock.KeptLocked())
-        wxLogWarning("'%s' is kept locked by another program, which may be writing it: it is read without waiting "
-                     "any longer.",
-                     path);
-    const int error = ReadWhole(descriptor, maxBytes, bytes);
-    if (error == EFBIG)
-        wxLogError("File '%s' is too large to be read.", path);
-    else if (error != 0)
-        wxLogSysError(error, _("Read error on file '%s'"), path);
-    return error == 0 ? ReadResult::Read : ReadResult::Unreadable;
+        none = NotRead(path, errno);
+    if (descriptor < 0 || KindOf(descriptor) == S_IFREG)
+        return descriptor;
+    close(descriptor);
+    return -1;
+}
+
+// Opened for reading as well where the user may read it, so that the save
+// reads the very file that it locked. Opened by the system: it follows the
+// links under its own rules and refuses one that it would not follow for this
+// user, as it refuses a file that the user may not write; either is left as
+// it is (rewriting it in place would have failed). A missing file is made
+// empty first, where the links lead. Neither the open nor a write waits (a
+// pipe for a reader, a terminal for its line), and no terminal becomes ours.
+int OpenForTheSave(const wxString& path)
+{
+    constexpr int kFlags = O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int descriptor = open(path.fn_str(), O_RDWR | kFlags, 0666);
+    if (descriptor >= 0 || errno != EACCES)
+        return descriptor;
+    return open(path.fn_str(), O_WRONLY | kFlags, 0666); // a file that the user may write but not read
+}
+
+} // namespace
+
+DiskFile::ReadResult DiskFile::Read(const wxString& path, std::size_t maxBytes, std::string& bytes)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kLockWaitMs);
+    for (;;) {
+        bytes.clear();
+        ReadResult none = ReadResult::Missing;
+        const wxFile opened(OpenToRead(path, none));
+        if (!opened.IsOpened())
+            return none;
+        // Not while another program saves it. A save through a new file puts
+        // that file at the name before it lets go of the old one, which is
+        // then no longer the settings file: what the name leads to now is.
+        const FileLock lock(opened.fd(), false, MillisecondsUntil(deadline));
+        if (lock.KeptLocked())
+            wxLogWarning("'%s' is kept locked by another program, which may be writing it: it is read without "
+                         "waiting any longer.",
+                         path);
+        else if (!NameLeadsTo(path, opened.fd()) && Clock::now() < deadline)
+            continue;
+        const int error = ReadWhole(opened.fd(), maxBytes, bytes);
+        if (error == EFBIG)
+            wxLogError("File '%s' is too large to be read.", path);
+        else if (error != 0)
+            wxLogSysError(error, _("Read error on file '%s'"), path);
+        return error == 0 ? ReadResult::Read : ReadResult::Unreadable;
+    }
 }
 
 bool DiskFile::Update(const wxString& path, std::size_t maxBytes, const MakeContent& make)
 {
+    // Another program's save may move the file aside or put a new one in its
+    // place while this one waits for its lock: the save then looks again at
+    // what the name leads to, for as long as its two seconds last.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kLockWaitMs);
-    for (int look = 0; look < kLooks; ++look) {
-        // Opened once a look, by the system: it follows the links under its
-        // own rules and refuses one that it would not follow for this user, as
-        // it refuses a file that the user may not write; either is left as it
-        // is (rewriting it in place would have failed). What was opened
-        // decides: looked up by name again, the file could be another one. A
-        // missing file is made empty first, where the links lead. Neither the
-        // open nor a write waits (a pipe for a reader, a terminal for its
-        // line), and no terminal becomes ours.
-        const int descriptor = open(path.fn_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    for (;;) {
+        // Opened once a look. What was opened decides: looked up by name
+        // again, the file could be another one.
+        const int descriptor = OpenForTheSave(path);
         if (descriptor < 0)
             return ReportNotOpened(path, errno);
         wxFile opened(descriptor);
@@ -518,6 +604,7 @@ bool DiskFile::Update(const wxString& path, std::size_t maxBytes, const MakeCont
         const Outcome outcome = UpdateRegularFile(path, descriptor, deadline, maxBytes, make);
         if (outcome != Outcome::Moved)
             return outcome == Outcome::Saved;
+        if (Clock::now() >= deadline)
+            return ReportNotFound(path, ENOENT);
     }
-    return ReportNotFound(path, ENOENT);
 }

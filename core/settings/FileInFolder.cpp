@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,20 @@ constexpr int kMaxNumber = 9999;
 std::string NumberedName(const std::string& base, int number)
 {
     return number == 1 ? base : base + std::to_string(number);
+}
+
+// Whether `name` is one of "<base>", "<base>2" ... "<base>9999".
+bool IsNumberedName(const std::string& name, const std::string& base)
+{
+    if (name.compare(0, base.size(), base) != 0)
+        return false;
+    const std::string number = name.substr(base.size());
+    if (number.empty())
+        return true;
+    if (number.size() > 4 || number[0] == '0' || number.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int value = std::atoi(number.c_str());
+    return value >= 2 && value <= kMaxNumber;
 }
 
 // A path's folder as written in it ("dir/", or "" for the working folder),
@@ -139,6 +155,32 @@ int FileInFolder::CreateNumbered(const std::string& base, mode_t mode, std::stri
 int FileInFolder::MoveToNumbered(const std::string& from, const std::string& base, std::string& moved) const
 {
     return TakeFreeName(base, moved, [&](const std::string& name) { return MoveWithoutReplacing(from, name); });
+}
+
+int FileInFolder::LinkToNumbered(const std::string& from, const std::string& base, std::string& linked) const
+{
+    return TakeFreeName(base, linked, [&](const std::string& name) {
+        return linkat(folder_, from.c_str(), folder_, name.c_str(), 0) == 0 ? 0 : errno;
+    });
+}
+
+nlink_t FileInFolder::CountNumbered(const std::string& base, const struct stat& status) const
+{
+    const int listing = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const entries = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (entries == nullptr) {
+        if (listing >= 0)
+            close(listing);
+        return 0;
+    }
+    nlink_t count = 0;
+    while (const dirent* entry = readdir(entries)) {
+        struct stat named {};
+        count += IsNumberedName(entry->d_name, base)
+            && fstatat(folder_, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, status);
+    }
+    closedir(entries);
+    return count;
 }
 
 // Where the file system knows no rename that refuses to replace, a hard link

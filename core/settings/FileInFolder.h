@@ -40,8 +40,12 @@ public:
     // moves, never replacing anything: 0, or the system's error (EEXIST when
     // every name is taken); `moved` is the name tried last.
     int MoveToNumbered(const std::string& from, const std::string& base, std::string& moved) const;
-    // Moves `from` to `to` unless something is at `to`: 0, or the error.
-    int MoveWithoutReplacing(const std::string& from, const std::string& to) const;
+    // Gives the file at `from` a second name, the first of `base`, `base`2 ...
+    // that is free, never replacing anything: 0, or the system's error (EEXIST
+    // when every name is taken); `linked` is the name tried last.
+    int LinkToNumbered(const std::string& from, const std::string& base, std::string& linked) const;
+    // How many of `base`, `base`2 ... are names of the file of `status`.
+    nlink_t CountNumbered(const std::string& base, const struct stat& status) const;
     // Renames `from` over `to`, whatever is at `to`: 0, or the error.
     int RenameOver(const std::string& from, const std::string& to) const;
     void Remove(const std::string& name) const;
@@ -49,6 +53,8 @@ public:
     void Sync() const;
 
 private:
+    // Moves `from` to `to` unless something is at `to`: 0, or the error.
+    int MoveWithoutReplacing(const std::string& from, const std::string& to) const;
     // Holds `folder` open when `name` in it is the file of `status`.
     int Take(const std::string& folder, const std::string& name, const struct stat& status);
     template <typename TakeName>

@@ -954,28 +954,71 @@ TEST_F(SettingsSaveTest, SaveOnAFullDiskLeavesTheOldFileByteForByte)
     }
 }
 
+// Where /proc is not mounted (a chroot, a sandbox), a save keeps the lines
+// that the program does not own, as it does elsewhere: it reads the file that
+// it locked through the descriptor that it holds, and needs nothing else.
+TEST_F(SettingsSaveTest, SaveWithoutProcKeepsEveryLineItKeepsElsewhere)
+{
+    if (geteuid() != 0 || !CanMountPrivately())
+        GTEST_SKIP() << "needs a mount namespace of its own, to take /proc away";
+    const std::string others = Lines({"; kept where it stands", "[Elsewhere]", "kept=1"});
+    WriteFileBytes(kIni, old + others);
+    const ChildRun run = RunInChild([] {
+        const bool withoutProc = unshare(CLONE_NEWNS) == 0
+            && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 && umount2("/proc", MNT_DETACH) == 0
+            && access("/proc/self", F_OK) != 0;
+        if (!withoutProc)
+            wxLogError("/proc could not be taken away: %s", strerror(errno));
+        RunWithNewName();
+    });
+    ASSERT_TRUE(run.ended);
+    EXPECT_TRUE(run.errors.empty()) << Joined(run.errors);
+    EXPECT_TRUE(SavedNew(kIni));
+    EXPECT_NE(ReadFileBytes(kIni).find(others), std::string::npos) << ReadFileBytes(kIni);
+    EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
+}
+
 // The program killed at the end of each of its system calls that change what
-// is on the disk in turn, from its start to its end: afterwards the file holds
-// the old settings or the new ones whole, or, where it was being rewritten in
-// place, the old ones are whole in the copy beside it. The old settings are
-// the longer, so that new ones written over them are followed by the rest of
-// them until the file is cut.
+// is on the disk in turn, from its start to its end, in each way that a save
+// takes. At every step "Tavrolin.ini" is a whole file, with the old settings
+// or the new ones; only a rewrite in place passes through a mix of the two,
+// and then the old ones are whole in a copy beside it. Every file under a
+// copy's name is a whole copy of the old settings, and stays one through the
+// next program's run, which reads what the name leads to and saves. On a full
+// disk, where no copy fits, the file is not rewritten at all. The old settings
+// are the longer, so that new ones written over them are followed by the rest
+// of them until the file is cut, and longer than what a copy writes at once,
+// so that a copy is written in several steps; the lines that the program does
+// not own show whether a start read them.
 TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWhole)
 {
-    const std::string longName = std::string(5000, 'o');
-    const std::string longOld = Lines({"[Setting0]", "SetName=" + longName});
-    const std::string longOldToKeep = Lines({"[Setting0]", "SetName=" + kHyo + kShi + longName});
+    const std::string longName = std::string(20000, 'o');
+    const std::string others = Lines({"; kept where it stands", "[Elsewhere]", "kept=1"});
+    const std::string longOld = Lines({"[Setting0]", "SetName=" + longName}) + others;
+    const std::string longOldToKeep = Lines({"[Setting0]", "SetName=" + kHyo + kShi + longName}) + others;
     struct Case {
         const char* what;
         const std::string* content;
         bool secondName;
+        bool fullDisk;
     };
     const Case cases[] = {
-        {"one name, replaced", &longOld, false},
-        {"a second name, rewritten in place", &longOld, true},
-        {"a second name, rewritten in place and kept as a copy", &longOldToKeep, true},
+        {"one name, replaced", &longOld, false, false},
+        {"one name, replaced and kept as a copy", &longOldToKeep, false, false},
+        {"a second name, rewritten in place", &longOld, true, false},
+        {"a second name, rewritten in place and kept as a copy", &longOldToKeep, true, false},
+        {"a second name, on a full disk", &longOld, true, true},
     };
+    // The full disk is a file system of its own, in a process of its own.
+    const bool onAFullDisk = ChildTestRun::InChild();
+    std::optional<SmallDisk> disk;
+    if (onAFullDisk) {
+        disk.emplace();
+        ASSERT_TRUE(disk->Mounted()) << strerror(errno);
+    }
     for (const Case& c : cases) {
+        if (c.fullDisk != onAFullDisk)
+            continue;
         SCOPED_TRACE(c.what);
         const std::string saved = SavedBy(RunWithNewName, *c.content);
         ASSERT_LT(saved.size(), c.content->size());
@@ -985,13 +1028,23 @@ TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWho
             WriteFileBytes(kIni, *c.content);
             if (c.secondName)
                 link(kIni, "second.ini");
+            if (c.fullDisk)
+                SmallDisk::FillUp("filler");
         };
         const auto check = [&](int) {
             const std::string now = ReadFileBytes(kIni);
-            bool whole = now == *c.content || now == saved;
+            const bool whole = now == *c.content || now == saved;
+            std::set<std::string> copies;
             for (const std::string& file : FilesIn("."))
-                whole = whole || (file.find(".bak") != std::string::npos && ReadFileBytes(file) == *c.content);
-            EXPECT_TRUE(whole) << "the file holds:\n" << now;
+                if (file.find(".bak") != std::string::npos)
+                    copies.insert(file);
+            EXPECT_TRUE(whole || (c.secondName && !copies.empty())) << "the name leads to:\n" << now.substr(0, 300);
+            RunWithNewName(); // the next program's
+            if (whole) {
+                EXPECT_EQ(ReadFileBytes(kIni), c.fullDisk ? *c.content : saved) << "the next run read another file";
+            }
+            for (const std::string& copy : copies)
+                EXPECT_EQ(ReadFileBytes(copy), *c.content) << copy << " is no whole copy of the old settings";
             if (c.secondName) {
                 EXPECT_EQ(Inode(kIni), Inode("second.ini"));
             }
@@ -1003,6 +1056,11 @@ TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWho
         if (!AtEachSystemCall(DiskChanges(), prepare, run, [](TracedChild& child) { child.Kill(); }, check))
             GTEST_SKIP() << "the system lets no process trace its child";
     }
+    if (onAFullDisk)
+        return;
+    if (geteuid() != 0 || !CanMountPrivately())
+        GTEST_SKIP() << "the full disk needs a file system of its own";
+    EXPECT_TRUE(ChildTestRun::Run({}));
 }
 
 // The file stops taking bytes (a file size limit here, lowered by another
@@ -1345,6 +1403,72 @@ TEST_F(SettingsSaveTest, ProgramStoppedInItsRewriteIsNeitherReadNorSavedOverHalf
         for (const std::string& file : FilesIn("."))
             std::remove(file.c_str());
     }
+}
+
+// A program starts while another program's save through a new file holds the
+// old file's lock, stopped in the middle of writing its new file (as on a slow
+// disk): the start waits for the save to end and then reads the file that the
+// save put at the name, not the one that it found there first, which has no
+// name by then; its own save at exit keeps what it read.
+TEST_F(SettingsSaveTest, ProgramStartedDuringASaveThroughANewFileReadsThatSave)
+{
+    const auto saving = [] {
+        ScopeBuff model;
+        model.params[0].SetName = "saved meanwhile";
+    };
+    const auto starting = [] {
+        ScopeBuff model;
+        LoadSettings(model);
+        if (model.params[0].SetName != "saved meanwhile")
+            wxLogError("read at start: '%s'", model.params[0].SetName);
+    };
+    WriteFileBytes(kIni, old);
+    SteppedProgram saver(saving);
+    if (!saver.Traced())
+        GTEST_SKIP() << "the system lets no process trace its child";
+    ASSERT_TRUE(saver.HoldAfter({SYS_write}));
+    SteppedProgram starter(starting);
+    ASSERT_TRUE(starter.HoldAfter({SYS_flock})) << "the start did not wait for the lock";
+    const ChildRun save = saver.Finish();
+    const ChildRun start = starter.Finish();
+
+    ASSERT_TRUE(save.ended && start.ended);
+    EXPECT_TRUE(save.errors.empty()) << Joined(save.errors);
+    EXPECT_TRUE(start.errors.empty()) << Joined(start.errors);
+    EXPECT_NE(ReadFileBytes(kIni).find("SetName=saved meanwhile\r\n"), std::string::npos);
+    EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
+}
+
+// Other programs' saves put a new file at the name again and again, each time
+// right after this program's save has locked the file that it found, as when
+// many programs exit at one moment: the save looks again each time, for as
+// long as its two seconds last, and saves into the file at the name in the end.
+TEST_F(SettingsSaveTest, SaveLooksAgainForAsLongAsItsTwoSecondsLast)
+{
+    constexpr int kReplaced = 8;
+    WriteFileBytes(kIni, old);
+    SteppedProgram saver([] {
+        ScopeBuff model;
+        model.params[0].SetName = "new";
+    });
+    if (!saver.Traced())
+        GTEST_SKIP() << "the system lets no process trace its child";
+    const std::vector<long> lockedItsFile = {SYS_flock};
+    const std::vector<long> letItGo = {SYS_flock};
+    for (int look = 1; look <= kReplaced; ++look) {
+        SCOPED_TRACE(look);
+        ASSERT_TRUE(saver.HoldAfter(lockedItsFile)) << "the save gave up";
+        WriteFileBytes("another.ini", old + Lines({"[Elsewhere]", "look=" + std::to_string(look)}));
+        ASSERT_EQ(rename("another.ini", kIni), 0);
+        ASSERT_TRUE(saver.HoldAfter(letItGo)) << "the save gave up";
+    }
+    const ChildRun save = saver.Finish();
+
+    ASSERT_TRUE(save.ended);
+    EXPECT_TRUE(save.errors.empty()) << Joined(save.errors);
+    EXPECT_TRUE(SavedNew(kIni));
+    EXPECT_NE(ReadFileBytes(kIni).find("look=" + std::to_string(kReplaced) + "\r\n"), std::string::npos);
+    EXPECT_EQ(FilesIn("."), std::set<std::string>{kIni});
 }
 
 // Root and another user save the same file of root's at one moment, each the
