@@ -246,7 +246,8 @@ int CreateOwnFile(const FileInFolder& place, std::string& made)
     return place.CreateNumbered(place.Name() + "." + std::to_string(getpid()) + ".tmp", 0600, made);
 }
 
-// Where a copy of the old file is to go, and the file is left as it is.
+// No copy of the old file could be made, for `error`: the file is left as it
+// is, and the user is told why.
 bool ReportNoCopy(const FileInFolder& place, int error)
 {
     const wxString name = place.Shown(place.Name());
