@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,8 @@ struct Look {
     dev_t device = 0;
     ino_t inode = 0;
     timespec appeared{}; // when it was made or linked at the name, whichever came later
+    timespec modified{};
+    std::optional<timespec> born; // where the file system keeps it
 };
 
 // The name that the distribution's terminal programs give the lock of a
@@ -96,6 +99,15 @@ timespec Appeared(const struct stat& info)
     return Later(info.st_mtim, info.st_ctim);
 }
 
+// When the open file was made, where the file system keeps that.
+std::optional<timespec> BirthTime(int file)
+{
+    struct statx info;
+    if (statx(file, "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0 || (info.stx_mask & STATX_BTIME) == 0)
+        return std::nullopt;
+    return timespec{info.stx_btime.tv_sec, info.stx_btime.tv_nsec};
+}
+
 // What the file at `path` holds. A file that is not a plain file, or whose
 // text names no process, is Unknown: it may be another program's in a form
 // of its own, so it is neither trusted nor removed. Nothing here waits: a
@@ -120,6 +132,8 @@ Look ReadLock(const std::string& path)
         look.device = info.st_dev;
         look.inode = info.st_ino;
         look.appeared = Appeared(info);
+        look.modified = info.st_mtim;
+        look.born = BirthTime(file);
     }
     close(file);
     return look;
@@ -206,12 +220,24 @@ struct RemovedAtEnd {
     }
 };
 
+bool SameStamp(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // Whether what a look found now is still the stale file judged: the same
-// file, and no other program has written its own id into it.
+// file, and no other program has written its own id into it. The inode
+// number does not tell it alone: a program that removes the stale file and
+// makes its lock anew may get the freed number back (ext4 hands it straight
+// out), and until it writes its id its file is as empty as a stale one. What
+// a file made after our look cannot share with the one judged is when it was
+// made and last written; the change time moves with the exchange, and tells
+// nothing.
 bool IsTheStaleFile(const Look& now, const Look& judged)
 {
+    const bool sameBirth = !now.born || !judged.born || SameStamp(*now.born, *judged.born);
     return now.device == judged.device && now.inode == judged.inode && now.content == judged.content &&
-           now.pid == judged.pid;
+           now.pid == judged.pid && SameStamp(now.modified, judged.modified) && sameBirth;
 }
 
 enum class Placing { Placed, Again, StaleKept, Failed };

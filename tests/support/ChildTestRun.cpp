@@ -164,6 +164,12 @@ testing::AssertionResult ChildTestRun::Run(const Options& options)
                                            << printed;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return testing::AssertionFailure() << "the child failed:\n" << printed;
+    if (printed.find("[  SKIPPED ] " + test + " (") != std::string::npos) {
+        // GTEST_SKIP returns from where it stands: a function of its own
+        // skips the running test and lets this one go on.
+        [&] { GTEST_SKIP() << "skipped in the child:\n" << printed; }();
+        return testing::AssertionSuccess();
+    }
     if (printed.find("[       OK ] " + test + " (") == std::string::npos)
         return testing::AssertionFailure() << "the test did not pass in the child:\n" << printed;
     return testing::AssertionSuccess();

@@ -26,7 +26,8 @@ public:
     // In the child: the text of its options' handedOver.
     static std::string HandedOver();
     // Succeeds when the child ended by itself within the deadline and its
-    // test passed; else fails with what the child printed.
+    // test passed, or was skipped, which skips the running test too with what
+    // the child printed; else fails with what the child printed.
     static testing::AssertionResult Run(const Options& options);
 };
 

@@ -118,6 +118,13 @@ void WaitTillOverASecondOld(const std::string& path)
     std::this_thread::sleep_until(appeared + milliseconds(1050));
 }
 
+// The inode number of the file at `path`; 0 when there is none.
+ino_t InodeOf(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
 constexpr uid_t kNobody = 65534;
 
 } // namespace
@@ -470,7 +477,11 @@ TEST_F(PortSharingTest, LockFileInEveryFormIsRead)
 // while we ask whether the stale file's process lives, and right before the
 // stale file would go, the moment that no look of ours can cover. Where the
 // file system cannot exchange two names, the stale file is removed as before,
-// with a look right before: that covers the first moment only.
+// with a look right before: that covers the moments before it only. A rival
+// that removes an empty stale lock and makes its own, empty, at the name gets
+// the stale file's inode number back on ext4, and its lock is still told
+// apart; where the file system gives it another number, that shows nothing,
+// and the test is skipped.
 TEST_F(PortSharingTest, LockPutInPlaceOfAStaleOneMeanwhileIsKept)
 {
     if (!ChildTestRun::InChild()) {
@@ -479,38 +490,58 @@ TEST_F(PortSharingTest, LockPutInPlaceOfAStaleOneMeanwhileIsKept)
     }
     using AtQuestion = void (*)(pid_t, const char*, const char*);
     using AtRemoval = void (*)(const char*, const char*);
+    using MadeAnew = void (*)(const char*, ino_t*);
     using NoExchange = void (*)(bool);
     const auto atQuestion = reinterpret_cast<AtQuestion>(dlsym(RTLD_DEFAULT, "TavrolinRivalLock"));
     const auto atRemoval = reinterpret_cast<AtRemoval>(dlsym(RTLD_DEFAULT, "TavrolinRivalLockAtRemoval"));
+    const auto madeAnew = reinterpret_cast<MadeAnew>(dlsym(RTLD_DEFAULT, "TavrolinRivalLockMadeAnewAtRemoval"));
     const auto noExchange = reinterpret_cast<NoExchange>(dlsym(RTLD_DEFAULT, "TavrolinNoExchange"));
-    ASSERT_TRUE(atQuestion && atRemoval && noExchange) << "the rival's library is not preloaded";
+    ASSERT_TRUE(atQuestion && atRemoval && madeAnew && noExchange) << "the rival's library is not preloaded";
     WaitingProcess gone;
     gone.End();
     const std::string rivalFile = rig.LinkFolder() + "/rival";
     const long rivalProcess = getppid(); // lives while this test runs
+    ino_t rivals = 0;                    // the inode number of the rival's lock
+    const auto makeAnew = [&] { madeAnew(LockFile().c_str(), &rivals); };
     const struct {
         const char* name;
         std::function<void()> arm;
         bool exchange;
+        // The stale lock is empty and old, and the rival makes its own anew,
+        // empty; else the stale lock names a process that is gone, and the
+        // rival's, written whole, names a live one.
+        bool emptyAndMadeAnew = false;
     } cases[] = {
         {"while we ask after its process", [&] { atQuestion(gone.Pid(), LockFile().c_str(), rivalFile.c_str()); },
          true},
         {"right before it would go", [&] { atRemoval(LockFile().c_str(), rivalFile.c_str()); }, true},
         {"while we ask after its process, no exchange",
          [&] { atQuestion(gone.Pid(), LockFile().c_str(), rivalFile.c_str()); }, false},
+        {"empty, made anew right before it would go", makeAnew, true, true},
+        {"empty, made anew right before the exchange that the file system refuses", makeAnew, false, true},
     };
+    std::vector<std::string> givenAnotherNumber;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         noExchange(!c.exchange);
-        WriteFileBytes(LockFile(), LockText(gone.Pid()));
-        WriteFileBytes(rivalFile, LockText(rivalProcess));
+        const std::string rivalText = c.emptyAndMadeAnew ? "" : LockText(rivalProcess);
+        WriteFileBytes(LockFile(), c.emptyAndMadeAnew ? "" : LockText(gone.Pid()));
+        if (c.emptyAndMadeAnew)
+            WaitTillOverASecondOld(LockFile());
+        else
+            WriteFileBytes(rivalFile, rivalText);
+        const ino_t stale = InodeOf(LockFile());
+        rivals = InodeOf(rivalFile);
         c.arm();
 
         EXPECT_FALSE(port.Open("COM3:", kBaud));
-        EXPECT_EQ(port.OpenFailureText(), HeldBy(rivalProcess));
-        EXPECT_EQ(ReadFileBytes(LockFile()), LockText(rivalProcess));
+        EXPECT_EQ(port.OpenFailureText(), HeldBy(c.emptyAndMadeAnew ? 0 : rivalProcess));
+        EXPECT_EQ(ReadFileBytes(LockFile()), rivalText);
+        EXPECT_EQ(InodeOf(LockFile()), rivals) << "the rival's own file stands at the name";
         EXPECT_FALSE(std::filesystem::exists(rivalFile)) << "the rival moved";
         EXPECT_EQ(LeftBeside(), std::vector<std::string>());
+        if (c.emptyAndMadeAnew && rivals != stale)
+            givenAnotherNumber.push_back(c.name);
         unlink(LockFile().c_str());
     }
     // Where the file system cannot exchange, a stale lock is still replaced.
@@ -519,6 +550,10 @@ TEST_F(PortSharingTest, LockPutInPlaceOfAStaleOneMeanwhileIsKept)
     EXPECT_TRUE(port.Open("COM3:", kBaud));
     EXPECT_EQ(ReadFileBytes(LockFile()), LockText(getpid()));
     EXPECT_EQ(LeftBeside(), std::vector<std::string>());
+    if (!givenAnotherNumber.empty())
+        GTEST_SKIP() << "this file system gave the rival's new lock another inode number than the stale one's, "
+                        "so the inode number alone told them apart in: "
+                     << testing::PrintToString(givenAnotherNumber);
 }
 
 // In the sticky lock folder a user may not remove another user's file. Such a
