@@ -985,7 +985,9 @@ TEST_F(SettingsSaveTest, SaveWithoutProcKeepsEveryLineItKeepsElsewhere)
 // and then the old ones are whole in a copy beside it. Every file under a
 // copy's name is a whole copy of the old settings, and stays one through the
 // next program's run, which reads what the name leads to and saves. On a full
-// disk, where no copy fits, the file is not rewritten at all. The old settings
+// disk, where no copy fits, the file is not rewritten at all; on a file system
+// that makes no second name for a file, a copy to keep is written in full. The
+// old settings
 // are the longer, so that new ones written over them are followed by the rest
 // of them until the file is cut, and longer than what a copy writes at once,
 // so that a copy is written in several steps; the lines that the program does
@@ -996,28 +998,33 @@ TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWho
     const std::string others = Lines({"; kept where it stands", "[Elsewhere]", "kept=1"});
     const std::string longOld = Lines({"[Setting0]", "SetName=" + longName}) + others;
     const std::string longOldToKeep = Lines({"[Setting0]", "SetName=" + kHyo + kShi + longName}) + others;
+    // Where the file lies: the test's own folder, or a file system played in a
+    // process of its own.
+    const std::string ownDisk = "the test's own disk";
+    const std::string fullDisk = "a full disk";
+    const std::string noSecondNames = "a file system without second names";
     struct Case {
         const char* what;
         const std::string* content;
         bool secondName;
-        bool fullDisk;
+        const std::string* where;
     };
     const Case cases[] = {
-        {"one name, replaced", &longOld, false, false},
-        {"one name, replaced and kept as a copy", &longOldToKeep, false, false},
-        {"a second name, rewritten in place", &longOld, true, false},
-        {"a second name, rewritten in place and kept as a copy", &longOldToKeep, true, false},
-        {"a second name, on a full disk", &longOld, true, true},
+        {"one name, replaced", &longOld, false, &ownDisk},
+        {"one name, replaced and kept as a copy", &longOldToKeep, false, &ownDisk},
+        {"a second name, rewritten in place", &longOld, true, &ownDisk},
+        {"a second name, rewritten in place and kept as a copy", &longOldToKeep, true, &ownDisk},
+        {"a second name, on a full disk", &longOld, true, &fullDisk},
+        {"one name, replaced and kept as a copy written in full", &longOldToKeep, false, &noSecondNames},
     };
-    // The full disk is a file system of its own, in a process of its own.
-    const bool onAFullDisk = ChildTestRun::InChild();
+    const std::string where = ChildTestRun::InChild() ? ChildTestRun::HandedOver() : ownDisk;
     std::optional<SmallDisk> disk;
-    if (onAFullDisk) {
+    if (where == fullDisk) {
         disk.emplace();
         ASSERT_TRUE(disk->Mounted()) << strerror(errno);
     }
     for (const Case& c : cases) {
-        if (c.fullDisk != onAFullDisk)
+        if (*c.where != where)
             continue;
         SCOPED_TRACE(c.what);
         const std::string saved = SavedBy(RunWithNewName, *c.content);
@@ -1028,7 +1035,7 @@ TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWho
             WriteFileBytes(kIni, *c.content);
             if (c.secondName)
                 link(kIni, "second.ini");
-            if (c.fullDisk)
+            if (disk)
                 SmallDisk::FillUp("filler");
         };
         const auto check = [&](int) {
@@ -1041,7 +1048,7 @@ TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWho
             EXPECT_TRUE(whole || (c.secondName && !copies.empty())) << "the name leads to:\n" << now.substr(0, 300);
             RunWithNewName(); // the next program's
             if (whole) {
-                EXPECT_EQ(ReadFileBytes(kIni), c.fullDisk ? *c.content : saved) << "the next run read another file";
+                EXPECT_EQ(ReadFileBytes(kIni), disk ? *c.content : saved) << "the next run read another file";
             }
             for (const std::string& copy : copies)
                 EXPECT_EQ(ReadFileBytes(copy), *c.content) << copy << " is no whole copy of the old settings";
@@ -1056,11 +1063,17 @@ TEST_F(SettingsSaveTest, KilledAtAnyStepOfTheSaveLeavesTheOldOrTheNewSettingsWho
         if (!AtEachSystemCall(DiskChanges(), prepare, run, [](TracedChild& child) { child.Kill(); }, check))
             GTEST_SKIP() << "the system lets no process trace its child";
     }
-    if (onAFullDisk)
+    if (where != ownDisk)
         return;
+    ChildTestRun::Options withoutSecondNames;
+    withoutSecondNames.preload = TAVROLIN_NO_HARD_LINKS_LIBRARY;
+    withoutSecondNames.handedOver = noSecondNames;
+    EXPECT_TRUE(ChildTestRun::Run(withoutSecondNames));
     if (geteuid() != 0 || !CanMountPrivately())
         GTEST_SKIP() << "the full disk needs a file system of its own";
-    EXPECT_TRUE(ChildTestRun::Run({}));
+    ChildTestRun::Options onAFullDisk;
+    onAFullDisk.handedOver = fullDisk;
+    EXPECT_TRUE(ChildTestRun::Run(onAFullDisk));
 }
 
 // The file stops taking bytes (a file size limit here, lowered by another
